@@ -1,0 +1,102 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hostdb/Value.h"
+
+namespace hostdb {
+
+// A prepared statement of one backend. Parameters are numbered from 1 in the
+// order of first appearance of each name (see SqlParams).
+class Statement {
+public:
+    virtual ~Statement() = default;
+    virtual void bind(int number, const Value& value) = 0;
+    virtual bool step() = 0;  // runs on first call; true while a row is available
+    virtual int columnCount() const = 0;
+    virtual std::string columnName(int index) const = 0;
+    virtual Value column(int index) const = 0;
+    virtual int64_t rowsAffected() const = 0;
+    virtual void reset() = 0;  // ready to run again with new binds
+};
+
+enum class Backend { Sqlite, Postgres };
+
+// Session state the host hands over and the routines read (current company ...).
+struct SessionState {
+    std::optional<int64_t> company;
+    std::string userName;
+    int language = 1;  // 1 Portuguese, 2 Spanish, 3 English
+};
+
+// A scalar SQL function callable from statements (SQLite registers it in the
+// connection; PostgreSQL gets a server-side function with the same contract).
+using SqlFunction = std::function<Value(const std::vector<Value>&)>;
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    virtual Backend backend() const = 0;
+    // Placeholder text of parameter number n ("?n" / "$n").
+    virtual std::string placeholder(int number) const = 0;
+    // Prepares SQL whose parameters are already placeholders.
+    virtual std::unique_ptr<Statement> prepareRaw(const std::string& sql) = 0;
+    // Runs one or more statements without parameters (DDL, scripts).
+    virtual void executeScript(const std::string& sql) = 0;
+
+    virtual void startTransaction() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+
+    // Next value of a sequence; "Sequence NAME não existe!" when unknown.
+    virtual int64_t nextValue(const std::string& sequence) = 0;
+    virtual void createSequence(const std::string& sequence, int64_t start = 1) = 0;
+
+    virtual void registerFunction(const std::string& name, int argCount, SqlFunction fn) = 0;
+
+    SessionState& session() { return session_; }
+    const SessionState& session() const { return session_; }
+
+    // Convenience: run a statement with named parameters, return rows changed.
+    int64_t execute(const std::string& sql, const std::vector<std::pair<std::string, Value>>& params = {});
+    // Convenience: first column of the first row, or null.
+    Value scalar(const std::string& sql, const std::vector<std::pair<std::string, Value>>& params = {});
+
+private:
+    SessionState session_;
+};
+
+// Rolls back unless committed; for code that owns a transaction from start to end.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : c_(c) { c_.startTransaction(); }
+    ~Transaction() {
+        if (!done_ && c_.inTransaction()) {
+            try {
+                c_.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit() {
+        c_.commit();
+        done_ = true;
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Connection& c_;
+    bool done_ = false;
+};
+
+}  // namespace hostdb

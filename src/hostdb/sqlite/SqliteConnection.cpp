@@ -1,0 +1,256 @@
+#include "hostdb/sqlite/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "hostdb/Errors.h"
+#include "hostdb/SqlParams.h"
+
+namespace hostdb {
+
+void throwSqliteError(sqlite3* db, int rc) {
+    int ext = db ? sqlite3_extended_errcode(db) : rc;
+    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    throw DatabaseError(text, "SQLITE_" + std::to_string(ext), ext);
+}
+
+namespace {
+
+class SqliteStatement : public Statement {
+public:
+    SqliteStatement(sqlite3* db, const std::string& sql) : db_(db) {
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &stmt_, &tail);
+        if (rc != SQLITE_OK) throwSqliteError(db, rc);
+        if (tail && *tail) {
+            // Only trailing blanks, comments or a final ';' may follow one statement.
+            std::string rest(tail);
+            while (!rest.empty() && (rest.back() == ';' || std::isspace(static_cast<unsigned char>(rest.back()))))
+                rest.pop_back();
+            if (!rest.empty() && rest.front() == ';') rest.erase(0, 1);
+            if (!isOnlyComments(rest)) {
+                sqlite3_finalize(stmt_);
+                throw UsageError("Mais de um comando SQL em uma consulta");
+            }
+        }
+    }
+    ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+
+    void bind(int n, const Value& v) override {
+        if (!stmt_) return;
+        int rc = SQLITE_OK;
+        switch (v.type()) {
+            case Value::Type::Null: rc = sqlite3_bind_null(stmt_, n); break;
+            case Value::Type::Integer: rc = sqlite3_bind_int64(stmt_, n, v.asInt()); break;
+            case Value::Type::Floating: rc = sqlite3_bind_double(stmt_, n, v.asDouble()); break;
+            case Value::Type::Text: {
+                std::string s = v.asString();
+                rc = sqlite3_bind_text64(stmt_, n, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            case Value::Type::Date: {
+                std::string s = v.asDate().toIso();
+                rc = sqlite3_bind_text(stmt_, n, s.c_str(), -1, SQLITE_TRANSIENT);
+                break;
+            }
+            case Value::Type::DateTime: {
+                std::string s = v.asDateTime().toIso();
+                rc = sqlite3_bind_text(stmt_, n, s.c_str(), -1, SQLITE_TRANSIENT);
+                break;
+            }
+            case Value::Type::Blob: {
+                const auto& b = v.asBlob().bytes;
+                rc = b.empty() ? sqlite3_bind_zeroblob(stmt_, n, 0)
+                               : sqlite3_bind_blob64(stmt_, n, b.data(), b.size(), SQLITE_TRANSIENT);
+                break;
+            }
+        }
+        if (rc != SQLITE_OK) throwSqliteError(db_, rc);
+    }
+
+    bool step() override {
+        if (!stmt_ || done_) return false;
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        done_ = true;
+        if (rc == SQLITE_DONE) {
+            changes_ = sqlite3_changes64(db_);
+            return false;
+        }
+        int ext = sqlite3_extended_errcode(db_);
+        std::string text = sqlite3_errmsg(db_);
+        sqlite3_reset(stmt_);
+        throw DatabaseError(text, "SQLITE_" + std::to_string(ext), ext);
+    }
+
+    int columnCount() const override { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+    std::string columnName(int i) const override { return sqlite3_column_name(stmt_, i); }
+
+    Value column(int i) const override {
+        switch (sqlite3_column_type(stmt_, i)) {
+            case SQLITE_NULL: return Value();
+            case SQLITE_INTEGER: return Value(static_cast<int64_t>(sqlite3_column_int64(stmt_, i)));
+            case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt_, i));
+            case SQLITE_BLOB: {
+                auto p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, i));
+                int n = sqlite3_column_bytes(stmt_, i);
+                return Value(Blob{std::vector<unsigned char>(p, p + n)});
+            }
+            default: {
+                auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+                std::string s(p, sqlite3_column_bytes(stmt_, i));
+                // Columns declared as dates hold ISO text; hand them out as dates.
+                if (const char* decl = sqlite3_column_decltype(stmt_, i)) {
+                    std::string d = toUpper(decl);
+                    try {
+                        if (d == "DATE") return Value(Date::parseIso(s));
+                        if (d == "TIMESTAMP" || d == "DATETIME") return Value(DateTime::parseIso(s));
+                    } catch (const UsageError&) {
+                    }
+                }
+                return Value(std::move(s));
+            }
+        }
+    }
+
+    int64_t rowsAffected() const override { return changes_; }
+    void reset() override {
+        if (stmt_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+        done_ = false;
+        changes_ = 0;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    bool done_ = false;
+    int64_t changes_ = 0;
+};
+
+Value fromSqlite(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL: return Value();
+        case SQLITE_INTEGER: return Value(static_cast<int64_t>(sqlite3_value_int64(v)));
+        case SQLITE_FLOAT: return Value(sqlite3_value_double(v));
+        case SQLITE_BLOB: {
+            auto p = static_cast<const unsigned char*>(sqlite3_value_blob(v));
+            return Value(Blob{std::vector<unsigned char>(p, p + sqlite3_value_bytes(v))});
+        }
+        default:
+            return Value(std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                     sqlite3_value_bytes(v)));
+    }
+}
+
+void toSqlite(sqlite3_context* ctx, const Value& v) {
+    switch (v.type()) {
+        case Value::Type::Null: sqlite3_result_null(ctx); break;
+        case Value::Type::Integer: sqlite3_result_int64(ctx, v.asInt()); break;
+        case Value::Type::Floating: sqlite3_result_double(ctx, v.asDouble()); break;
+        case Value::Type::Blob: {
+            const auto& b = v.asBlob().bytes;
+            sqlite3_result_blob64(ctx, b.data(), b.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        case Value::Type::Date: sqlite3_result_text(ctx, v.asDate().toIso().c_str(), -1, SQLITE_TRANSIENT); break;
+        case Value::Type::DateTime:
+            sqlite3_result_text(ctx, v.asDateTime().toIso().c_str(), -1, SQLITE_TRANSIENT);
+            break;
+        default: {
+            std::string s = v.asString();
+            sqlite3_result_text64(ctx, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+    }
+}
+
+void callFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    auto* fn = static_cast<SqlFunction*>(sqlite3_user_data(ctx));
+    try {
+        std::vector<Value> args;
+        args.reserve(argc);
+        for (int i = 0; i < argc; ++i) args.push_back(fromSqlite(argv[i]));
+        toSqlite(ctx, (*fn)(args));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(ctx, "erro na função", -1);
+    }
+}
+
+}  // namespace
+
+SqliteConnection::SqliteConnection(const std::string& path, SqliteOptions options) : path_(path) {
+    int flags = SQLITE_OPEN_READWRITE | (options.createIfMissing ? SQLITE_OPEN_CREATE : 0) |
+                SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
+    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DatabaseError(text + ": " + path, "SQLITE_" + std::to_string(rc), rc);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, options.busyTimeoutMs);
+    executeScript(
+        "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;"
+        "CREATE TABLE IF NOT EXISTS KALVO_SEQUENCE (NAME TEXT PRIMARY KEY, VALUE INTEGER NOT NULL);");
+}
+
+SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
+
+std::unique_ptr<Statement> SqliteConnection::prepareRaw(const std::string& sql) {
+    return std::make_unique<SqliteStatement>(db_, sql);
+}
+
+void SqliteConnection::executeScript(const std::string& sql) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        std::string text = err ? err : sqlite3_errstr(rc);
+        sqlite3_free(err);
+        int ext = sqlite3_extended_errcode(db_);
+        throw DatabaseError(text, "SQLITE_" + std::to_string(ext), ext);
+    }
+}
+
+// IMMEDIATE takes the write lock at once, so a second writer waits (busy
+// timeout) at the start instead of failing when it first writes.
+void SqliteConnection::startTransaction() {
+    if (inTransaction()) throw UsageError("Já existe uma transação aberta");
+    executeScript("BEGIN IMMEDIATE");
+}
+void SqliteConnection::commit() {
+    if (inTransaction()) executeScript("COMMIT");
+}
+void SqliteConnection::rollback() {
+    if (inTransaction()) executeScript("ROLLBACK");
+}
+bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+int64_t SqliteConnection::nextValue(const std::string& sequence) {
+    std::string name = toUpper(sequence);
+    if (execute("UPDATE KALVO_SEQUENCE SET VALUE = VALUE + 1 WHERE NAME = :N", {{"N", name}}) == 0)
+        throw DatabaseError("Sequence " + sequence + " não existe!", "SEQUENCE");
+    return scalar("SELECT VALUE FROM KALVO_SEQUENCE WHERE NAME = :N", {{"N", name}}).asInt();
+}
+
+void SqliteConnection::createSequence(const std::string& sequence, int64_t start) {
+    execute("INSERT OR IGNORE INTO KALVO_SEQUENCE (NAME, VALUE) VALUES (:N, :V)",
+            {{"N", toUpper(sequence)}, {"V", start - 1}});
+}
+
+void SqliteConnection::registerFunction(const std::string& name, int argCount, SqlFunction fn) {
+    functions_.push_back(std::move(fn));
+    int rc = sqlite3_create_function_v2(db_, name.c_str(), argCount,
+                                        SQLITE_UTF8, &functions_.back(),
+                                        callFunction, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throwSqliteError(db_, rc);
+}
+
+}  // namespace hostdb

@@ -1,0 +1,48 @@
+#pragma once
+#include <list>
+#include <string>
+
+#include "hostdb/Connection.h"
+
+struct sqlite3;
+
+namespace hostdb {
+
+struct SqliteOptions {
+    int busyTimeoutMs = 60000;  // a second process waits this long for a lock
+    bool createIfMissing = true;
+};
+
+// The embedded default: one database file in WAL mode.
+class SqliteConnection : public Connection {
+public:
+    explicit SqliteConnection(const std::string& path, SqliteOptions options = {});
+    ~SqliteConnection() override;
+
+    Backend backend() const override { return Backend::Sqlite; }
+    std::string placeholder(int number) const override { return "?" + std::to_string(number); }
+    std::unique_ptr<Statement> prepareRaw(const std::string& sql) override;
+    void executeScript(const std::string& sql) override;
+
+    void startTransaction() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override;
+
+    int64_t nextValue(const std::string& sequence) override;
+    void createSequence(const std::string& sequence, int64_t start = 1) override;
+    void registerFunction(const std::string& name, int argCount, SqlFunction fn) override;
+
+    sqlite3* handle() const { return db_; }
+    const std::string& path() const { return path_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::string path_;
+    std::list<SqlFunction> functions_;  // stable addresses for sqlite's user data
+};
+
+// Raises DatabaseError with sqlite's own message and code for a failed call.
+[[noreturn]] void throwSqliteError(sqlite3* db, int rc);
+
+}  // namespace hostdb
