@@ -1,0 +1,7 @@
+#include "hostdb/routines/SqlFunctions.h"
+
+namespace hostdb::routines {
+
+void registerSqlFunctions(Connection&) {}
+
+}  // namespace hostdb::routines
