@@ -1,0 +1,80 @@
+#include "framework/DialogScript.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include "framework/Guard.h"
+
+namespace framework {
+
+namespace {
+DialogScript* g_current = nullptr;
+}
+
+DialogScript::DialogScript() : previous_(g_current) {
+    g_current = this;
+}
+DialogScript::~DialogScript() {
+    g_current = previous_;
+}
+
+DialogScript* DialogScript::current() {
+    return g_current;
+}
+
+QStringList DialogScript::texts() const {
+    QStringList list;
+    for (const auto& m : messages_) list << m.text;
+    return list;
+}
+
+void DialogScript::clear() {
+    messages_.clear();
+    modalRuns_.clear();
+    fileTitles_.clear();
+    unanswered_ = 0;
+}
+
+int DialogScript::onMessage(MsgType type, const QString& text, const QString& caption,
+                            int buttons) {
+    int result;
+    if (answers_.empty()) {
+        result = escapeResult(buttons);
+        ++unanswered_;
+    } else {
+        result = answers_.front();
+        answers_.pop_front();
+    }
+    messages_.push_back({type, text, caption, buttons, result});
+    return result;
+}
+
+QString DialogScript::onFileDialog(const QString& title) {
+    fileTitles_ << title;
+    if (files_.empty()) {
+        ++unanswered_;
+        return {};
+    }
+    QString name = files_.front();
+    files_.pop_front();
+    return name;
+}
+
+int DialogScript::onModal(QDialog* window) {
+    Driver driver;
+    if (!drivers_.empty()) {
+        driver = std::move(drivers_.front());
+        drivers_.pop_front();
+    }
+    QPointer<QDialog> w(window);
+    QTimer::singleShot(0, window, [w, driver] {
+        if (driver && w) runGuarded([&] { driver(w); });
+        if (w && w->isVisible()) w->close();
+        if (w && w->isVisible()) w->done(QDialog::Rejected);
+    });
+    int result = window->exec();
+    modalRuns_.push_back({w ? w->objectName() : QString(), result});
+    return result;
+}
+
+}  // namespace framework
