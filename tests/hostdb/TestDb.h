@@ -1,18 +1,28 @@
 #pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 
+#include "hostdb/Connection.h"
+#include "hostdb/Errors.h"
+#include "hostdb/pg/PgConnection.h"
 #include "hostdb/sqlite/SqliteConnection.h"
+
+inline std::string randomSuffix() {
+    std::random_device rd;
+    return std::to_string(rd()) + "_" + std::to_string(rd());
+}
 
 // A fresh database file per test, removed afterwards.
 class TempDbFile {
-public:
+  public:
     TempDbFile() {
-        std::random_device rd;
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("kalvo_test_" + std::to_string(rd()) + "_" + std::to_string(rd()) + ".db"))
+        path_ = (std::filesystem::temp_directory_path() / ("kalvo_test_" + randomSuffix() + ".db"))
                     .string();
     }
     ~TempDbFile() {
@@ -20,6 +30,94 @@ public:
     }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
+
+// The server the PostgreSQL cases run on (scripts/with-postgres sets it); empty
+// when none is configured.
+inline std::string pgTestConnInfo() {
+    const char* s = std::getenv("KALVO_TEST_PG");
+    return s ? s : "";
+}
+#define KALVO_SKIP_WITHOUT_PG()                                           \
+    do {                                                                  \
+        if (pgTestConnInfo().empty())                                     \
+            GTEST_SKIP() << "PostgreSQL não configurado (KALVO_TEST_PG)"; \
+    } while (0)
+
+// A fresh database on the test server per test, dropped afterwards, so tests
+// run in parallel and each sees the real schemas and search_path.
+class TempPgDatabase {
+  public:
+    TempPgDatabase() : name_("kalvo_t_" + randomSuffix()) {
+        hostdb::PgConnection(pgTestConnInfo()).executeScript("CREATE DATABASE " + name_);
+    }
+    ~TempPgDatabase() {
+        try {
+            hostdb::PgConnection(pgTestConnInfo())
+                .executeScript("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+        } catch (...) {
+        }
+    }
+    std::string connInfo() const { return pgTestConnInfo() + " dbname=" + name_; }
+
+  private:
+    std::string name_;
+};
+
+// One empty database of either backend; connect() opens another session on it.
+class TestDatabase {
+  public:
+    explicit TestDatabase(hostdb::Backend b) : backend_(b) {
+        if (b == hostdb::Backend::Postgres) pg_ = std::make_unique<TempPgDatabase>();
+    }
+    hostdb::Backend backend() const { return backend_; }
+    std::unique_ptr<hostdb::Connection> connect() const {
+        if (backend_ == hostdb::Backend::Postgres)
+            return std::make_unique<hostdb::PgConnection>(pg_->connInfo());
+        return std::make_unique<hostdb::SqliteConnection>(file_.path());
+    }
+
+  private:
+    hostdb::Backend backend_;
+    TempDbFile file_;
+    std::unique_ptr<TempPgDatabase> pg_;
+};
+
+// A test body run once per backend: SQLite always, PostgreSQL when configured.
+class BackendTest : public ::testing::TestWithParam<hostdb::Backend> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == hostdb::Backend::Postgres) KALVO_SKIP_WITHOUT_PG();
+        testDb = std::make_unique<TestDatabase>(GetParam());
+        db = testDb->connect();
+    }
+    bool isPg() const { return GetParam() == hostdb::Backend::Postgres; }
+    // Test tables are written with SQLite's type names; the server's equivalents.
+    std::string ddl(std::string sql) const {
+        if (!isPg()) return sql;
+        sql = std::regex_replace(sql, std::regex("\\bINTEGER\\b"), "BIGINT");
+        sql = std::regex_replace(sql, std::regex("\\bREAL\\b"), "DOUBLE PRECISION");
+        return std::regex_replace(sql, std::regex("\\bBLOB\\b"), "BYTEA");
+    }
+
+    std::unique_ptr<TestDatabase> testDb;
+    std::unique_ptr<hostdb::Connection> db;
+};
+
+inline std::string backendName(const ::testing::TestParamInfo<hostdb::Backend>& info) {
+    return info.param == hostdb::Backend::Postgres ? "Postgres" : "Sqlite";
+}
+#define KALVO_BACKEND_SUITE(Suite)                                                              \
+    INSTANTIATE_TEST_SUITE_P(                                                                   \
+        Backends, Suite, ::testing::Values(hostdb::Backend::Sqlite, hostdb::Backend::Postgres), \
+        backendName)
+
+// The same fault has a different code on each backend; tests compare the kind.
+inline bool isUniqueViolation(const hostdb::DatabaseError& e) {
+    return e.code() == "23505" || e.nativeCode() == 1555 || e.nativeCode() == 2067;
+}
+inline bool isCheckViolation(const hostdb::DatabaseError& e) {
+    return e.code() == "23514" || e.nativeCode() == 275;
+}

@@ -1,0 +1,491 @@
+#include "hostdb/pg/PgConnection.h"
+
+#include <libpq-fe.h>
+
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+
+#include "hostdb/Errors.h"
+#include "hostdb/SqlParams.h"
+
+namespace hostdb {
+
+const std::vector<std::string> kPgSchemas = {"kalvo", "kalvo_fis", "kalvo_fin", "kalvo_ger",
+                                             "kalvo_mat"};
+
+namespace {
+
+// Type OIDs of the built-in types we map (fixed in every server release).
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700,
+              kFloat8 = 701, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
+
+std::string searchPathSql() {
+    std::string s = "SET search_path TO ";
+    for (const auto& schema : kPgSchemas) s += schema + ", ";
+    return s + "public";
+}
+
+struct ResultGuard {
+    PGresult* r;
+    ~ResultGuard() { PQclear(r); }
+};
+
+[[noreturn]] void throwResultError(PGconn* conn, PGresult* r) {
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    std::string text = primary ? primary : PQerrorMessage(conn);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    std::string code = state ? state : "08000";  // no result: the connection itself failed
+    throw DatabaseError(redactPassword(text), code);
+}
+
+bool ok(PGresult* r) {
+    auto s = PQresultStatus(r);
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY;
+}
+
+// Runs a statement without parameters; throws on error.
+void run(PGconn* conn, const std::string& sql) {
+    ResultGuard g{PQexec(conn, sql.c_str())};
+    if (!ok(g.r)) throwResultError(conn, g.r);
+}
+
+// "name" or "schema.name" made of letters, digits and '_'; folded to lower case
+// as the server folds unquoted names.
+bool validObjectName(const std::string& name) {
+    static const std::regex re("[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?");
+    return std::regex_match(name, re);
+}
+
+std::string lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string formatDouble(double d) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, res.ptr);
+}
+
+Value numericValue(const char* s, int len) {
+    bool fraction = false;
+    for (int i = 0; i < len; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(s[i])) && s[i] != '-') fraction = true;
+    if (!fraction) {
+        int64_t v = 0;
+        auto res = std::from_chars(s, s + len, v);
+        if (res.ec == std::errc() && res.ptr == s + len) return Value(v);
+    }
+    return Value(std::strtod(s, nullptr));
+}
+
+class PgStatement : public Statement {
+  public:
+    PgStatement(PgConnection& c, std::string sql) : c_(c), sql_(std::move(sql)) {}
+    ~PgStatement() override {
+        PQclear(res_);
+        if (!name_.empty()) c_.releaseStatement(std::move(name_));
+    }
+
+    void bind(int n, const Value& v) override {
+        if (n < 1) throw UsageError("Parâmetro inválido: " + std::to_string(n));
+        if (static_cast<size_t>(n) > params_.size()) params_.resize(n);
+        params_[n - 1] = v;
+    }
+
+    bool step() override {
+        if (!res_) execute();
+        if (current_ + 1 >= PQntuples(res_)) {
+            current_ = PQntuples(res_);
+            return false;
+        }
+        ++current_;
+        return true;
+    }
+
+    int columnCount() const override {
+        if (res_) return PQnfields(res_);
+        // Names are asked for before any row only after step(); describe otherwise.
+        return 0;
+    }
+
+    std::string columnName(int i) const override {
+        std::string n = PQfname(res_, i);
+        // The server folds unquoted names to lower case; hand them out as written
+        // in the host's SQL (upper case), keeping quoted mixed-case names as they are.
+        bool hasUpper = false;
+        for (char ch : n) hasUpper = hasUpper || std::isupper(static_cast<unsigned char>(ch));
+        return hasUpper ? n : toUpper(n);
+    }
+
+    Value column(int i) const override {
+        if (!res_ || current_ < 0 || current_ >= PQntuples(res_))
+            throw UsageError("Consulta sem registro corrente");
+        if (PQgetisnull(res_, current_, i)) return Value();
+        const char* s = PQgetvalue(res_, current_, i);
+        int len = PQgetlength(res_, current_, i);
+        switch (PQftype(res_, i)) {
+            case kInt2:
+            case kInt4:
+            case kInt8:
+            case kOid:
+                return Value(static_cast<int64_t>(std::strtoll(s, nullptr, 10)));
+            case kBool:
+                return Value(int64_t{s[0] == 't' ? 1 : 0});
+            case kFloat4:
+            case kFloat8:
+                return Value(std::strtod(s, nullptr));
+            case kNumeric:
+                return numericValue(s, len);
+            case kDate:
+                try {
+                    return Value(Date::parseIso(std::string_view(s, len)));
+                } catch (const UsageError&) {  // infinity, BC dates
+                    return Value(std::string(s, len));
+                }
+            case kTimestamp:
+            case kTimestampTz:
+                try {
+                    return Value(DateTime::parseIso(std::string_view(s, len)));
+                } catch (const UsageError&) {
+                    return Value(std::string(s, len));
+                }
+            case kBytea: {
+                size_t n = 0;
+                unsigned char* p = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
+                if (!p) throw UsageError("Conteúdo binário inválido");
+                Blob b{std::vector<unsigned char>(p, p + n)};
+                PQfreemem(p);
+                return Value(std::move(b));
+            }
+            default:
+                return Value(std::string(s, len));
+        }
+    }
+
+    int64_t rowsAffected() const override {
+        if (!res_) return 0;
+        const char* n = PQcmdTuples(res_);
+        return n && *n ? std::strtoll(n, nullptr, 10) : 0;
+    }
+
+    void reset() override {
+        PQclear(res_);
+        res_ = nullptr;
+        current_ = -1;
+        params_.clear();
+    }
+
+  private:
+    // Blobs travel in binary and need a bytea parameter; everything else goes as
+    // text of unknown type, so the server infers the type from where it is used
+    // (as lenient as SQLite's affinity). Where nothing tells the type
+    // (":X IS NULL", ":A - :B") the values' own types are given instead.
+    Oid typeFor(const Value& v, bool hinted) const {
+        switch (v.type()) {
+            case Value::Type::Blob:
+                return kBytea;
+            case Value::Type::Integer:
+                return hinted ? kInt8 : 0;
+            case Value::Type::Floating:
+                return hinted ? kFloat8 : 0;
+            case Value::Type::Date:
+                return hinted ? kDate : 0;
+            case Value::Type::DateTime:
+                return hinted ? kTimestamp : 0;
+            case Value::Type::Text:
+            case Value::Type::Null:
+                return hinted ? 25 : 0;  // text
+        }
+        return 0;
+    }
+
+    bool needsPrepare() const {
+        if (name_.empty() || prepared_.size() != params_.size()) return true;
+        for (size_t i = 0; i < params_.size(); ++i) {
+            if (params_[i].isNull()) continue;
+            bool blob = params_[i].type() == Value::Type::Blob;
+            if (blob != (prepared_[i] == kBytea)) return true;
+            if (hinted_ && prepared_[i] != 0 && typeFor(params_[i], true) != prepared_[i])
+                return true;
+        }
+        return false;
+    }
+
+    PGresult* tryPrepare(const std::string& name, const std::vector<Oid>& types) {
+        return PQprepare(c_.handle(), name.c_str(), sql_.c_str(), static_cast<int>(types.size()),
+                         types.empty() ? nullptr : types.data());
+    }
+
+    void prepare() {
+        PGconn* conn = c_.handle();
+        if (!name_.empty()) c_.releaseStatement(std::move(name_));
+        name_.clear();
+        std::string name = c_.newStatementName();
+        std::vector<Oid> types;
+        for (const auto& v : params_) types.push_back(typeFor(v, false));
+        // A failed prepare inside a transaction would abort it: a savepoint keeps
+        // the caller's work when the second, typed attempt is needed.
+        bool inTx = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+        if (inTx) run(conn, "SAVEPOINT kalvo_prepare");
+        PGresult* r = tryPrepare(name, types);
+        bool hinted = false;
+        if (!ok(r)) {
+            const char* st = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+            std::string state = st ? st : "";
+            if (state == "42P18" || state == "42725") {
+                PQclear(r);
+                if (inTx) run(conn, "ROLLBACK TO SAVEPOINT kalvo_prepare");
+                types.clear();
+                for (const auto& v : params_) types.push_back(typeFor(v, true));
+                hinted = true;
+                r = tryPrepare(name, types);
+            }
+        }
+        ResultGuard g{r};
+        if (!ok(r)) {
+            if (inTx) {
+                try {
+                    run(conn, "ROLLBACK TO SAVEPOINT kalvo_prepare");
+                    run(conn, "RELEASE SAVEPOINT kalvo_prepare");
+                } catch (const DatabaseError&) {
+                }
+            }
+            throwResultError(conn, r);
+        }
+        if (inTx) run(conn, "RELEASE SAVEPOINT kalvo_prepare");
+        name_ = name;
+        prepared_ = types;
+        hinted_ = hinted;
+    }
+
+    void execute() {
+        c_.syncSession();
+        if (needsPrepare()) prepare();
+        size_t n = params_.size();
+        std::vector<std::string> text(n);
+        std::vector<const char*> values(n, nullptr);
+        std::vector<int> lengths(n, 0), formats(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const Value& v = params_[i];
+            switch (v.type()) {
+                case Value::Type::Null:
+                    continue;
+                case Value::Type::Blob: {
+                    const auto& b = v.asBlob().bytes;
+                    values[i] = b.empty() ? "" : reinterpret_cast<const char*>(b.data());
+                    lengths[i] = static_cast<int>(b.size());
+                    formats[i] = 1;
+                    continue;
+                }
+                case Value::Type::Floating:
+                    text[i] = formatDouble(v.asDouble());
+                    break;
+                case Value::Type::Date:
+                    text[i] = v.asDate().toIso();
+                    break;
+                case Value::Type::DateTime:
+                    text[i] = v.asDateTime().toIso();
+                    break;
+                default:
+                    text[i] = v.asString();
+                    break;
+            }
+            values[i] = text[i].c_str();
+            lengths[i] = static_cast<int>(text[i].size());
+        }
+        PQclear(res_);
+        res_ = PQexecPrepared(c_.handle(), name_.c_str(), static_cast<int>(n), values.data(),
+                              lengths.data(), formats.data(), 0);
+        if (!ok(res_)) {
+            PGresult* r = res_;
+            res_ = nullptr;
+            ResultGuard g{r};
+            throwResultError(c_.handle(), r);
+        }
+        current_ = -1;
+    }
+
+    PgConnection& c_;
+    std::string sql_;
+    std::string name_;
+    std::vector<Oid> prepared_;
+    bool hinted_ = false;
+    std::vector<Value> params_;
+    PGresult* res_ = nullptr;
+    int current_ = -1;
+};
+
+void ignoreNotice(void*, const char*) {}
+
+}  // namespace
+
+std::string redactPassword(std::string text) {
+    static const std::regex kv("(password\\s*=\\s*)('([^'\\\\]|\\\\.)*'|\\S+)", std::regex::icase);
+    static const std::regex uri("(postgres(ql)?://[^:/@\\s]*):[^@\\s]*@", std::regex::icase);
+    text = std::regex_replace(text, kv, "$1***");
+    return std::regex_replace(text, uri, "$1:***@");
+}
+
+std::string redactConnInfo(const std::string& conninfo) {
+    char* err = nullptr;
+    PQconninfoOption* opts = PQconninfoParse(conninfo.c_str(), &err);
+    if (!opts) {
+        PQfreemem(err);
+        return redactPassword(conninfo);
+    }
+    std::string out;
+    for (PQconninfoOption* o = opts; o->keyword; ++o) {
+        if (!o->val || std::strcmp(o->keyword, "password") == 0) continue;
+        if (!out.empty()) out += ' ';
+        out += std::string(o->keyword) + "=" + o->val;
+    }
+    PQconninfoFree(opts);
+    return out;
+}
+
+PgConnection::PgConnection(const std::string& conninfo) : safeInfo_(redactConnInfo(conninfo)) {
+    // The caller's string is expanded as dbname; later keywords (ours) win.
+    const char* keys[] = {"dbname", "client_encoding", "application_name", nullptr};
+    const char* vals[] = {conninfo.c_str(), "UTF8", "kalvo", nullptr};
+    conn_ = PQconnectdbParams(keys, vals, 1);
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        std::string text = conn_ ? PQerrorMessage(conn_) : "sem memória";
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+            text.pop_back();
+        PQfinish(conn_);
+        conn_ = nullptr;
+        std::string where = safeInfo_.empty() ? "" : " (" + safeInfo_ + ")";
+        throw DatabaseError(
+            "Não foi possível conectar ao PostgreSQL" + where + ": " + redactPassword(text),
+            "08001");
+    }
+    PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
+    // Dates come back as ISO text whatever the server's defaults are.
+    run(conn_, "SET DateStyle TO ISO, YMD; SET IntervalStyle TO iso_8601; " + searchPathSql());
+}
+
+PgConnection::~PgConnection() {
+    PQfinish(conn_);
+}
+
+std::unique_ptr<Connection> openPgConnection(const std::string& conninfo) {
+    return std::make_unique<PgConnection>(conninfo);
+}
+
+std::unique_ptr<Statement> PgConnection::prepareRaw(const std::string& sql) {
+    return std::make_unique<PgStatement>(*this, sql);
+}
+
+void PgConnection::executeScript(const std::string& sql) {
+    syncSession();
+    run(conn_, sql);
+}
+
+void PgConnection::createSchemas() {
+    std::string sql;
+    for (const auto& s : kPgSchemas) sql += "CREATE SCHEMA IF NOT EXISTS " + s + ";";
+    run(conn_, sql);
+}
+
+void PgConnection::startTransaction() {
+    if (inTransaction()) throw UsageError("Já existe uma transação aberta");
+    run(conn_, "BEGIN");
+}
+
+void PgConnection::commit() {
+    auto st = PQtransactionStatus(conn_);
+    if (st == PQTRANS_INERROR) {
+        // The server would turn this COMMIT into a rollback without a word.
+        run(conn_, "ROLLBACK");
+        sessionSynced_ = false;
+        throw DatabaseError(
+            "A transação foi desfeita: um comando dentro dela falhou antes da confirmação",
+            "25P02");
+    }
+    if (st == PQTRANS_INTRANS) run(conn_, "COMMIT");
+}
+
+void PgConnection::rollback() {
+    if (inTransaction()) run(conn_, "ROLLBACK");
+    sessionSynced_ = false;  // settings made inside the transaction went with it
+}
+
+bool PgConnection::inTransaction() const {
+    auto st = PQtransactionStatus(conn_);
+    return st == PQTRANS_INTRANS || st == PQTRANS_INERROR;
+}
+
+int64_t PgConnection::nextValue(const std::string& sequence) {
+    // to_regclass answers null for an unknown name instead of raising, so the
+    // caller's transaction survives the "does not exist" answer.
+    Value v;
+    if (validObjectName(sequence))
+        v = scalar("SELECT nextval(to_regclass(:N))", {{"N", lower(sequence)}});
+    if (v.isNull()) throw DatabaseError("Sequence " + sequence + " não existe!", "42P01");
+    return v.asInt();
+}
+
+void PgConnection::createSequence(const std::string& sequence, int64_t start) {
+    if (!validObjectName(sequence)) throw UsageError("Nome de sequence inválido: " + sequence);
+    // DDL takes no parameters; the name is checked above and the numbers are ours.
+    run(conn_, "CREATE SEQUENCE IF NOT EXISTS " + lower(sequence) + " START WITH " +
+                   std::to_string(start) + " MINVALUE " +
+                   std::to_string(std::min<int64_t>(start, 1)));
+}
+
+void PgConnection::registerFunction(const std::string& name, int argCount, SqlFunction) {
+    Value found = scalar(
+        "SELECT COUNT(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+        "WHERE p.proname = :NAME AND n.nspname = ANY (current_schemas(false)) "
+        "AND (:ARGS < 0 OR p.provariadic <> 0 "
+        "     OR :ARGS BETWEEN p.pronargs - p.pronargdefaults AND p.pronargs)",
+        {{"NAME", lower(name)}, {"ARGS", argCount}});
+    if (found.asInt() == 0)
+        throw UsageError("Função SQL " + name + " com " + std::to_string(argCount) +
+                         " argumento(s) não existe no servidor PostgreSQL; ela é criada com "
+                         "o esquema do banco");
+}
+
+std::string PgConnection::newStatementName() {
+    // Statements dropped since the last time are deallocated in one round trip,
+    // unless a failed transaction would refuse the command.
+    if (toDeallocate_.size() >= 16 && PQtransactionStatus(conn_) != PQTRANS_INERROR) {
+        std::string sql;
+        for (const auto& n : toDeallocate_) sql += "DEALLOCATE " + n + ";";
+        toDeallocate_.clear();
+        run(conn_, sql);
+    }
+    return "kalvo_s" + std::to_string(++statementCounter_);
+}
+
+void PgConnection::releaseStatement(std::string name) {
+    toDeallocate_.push_back(std::move(name));
+}
+
+// The session state lives in this object; server-side code (views, functions)
+// reads it from the settings kalvo.empresa, kalvo.usuario and kalvo.idioma.
+void PgConnection::syncSession() {
+    const SessionState& s = session();
+    if (sessionSynced_ && s.company == synced_.company && s.userName == synced_.userName &&
+        s.language == synced_.language)
+        return;
+    if (PQtransactionStatus(conn_) == PQTRANS_INERROR) return;
+    std::string company = s.company ? std::to_string(*s.company) : "";
+    std::string language = std::to_string(s.language);
+    const char* values[] = {company.c_str(), s.userName.c_str(), language.c_str()};
+    ResultGuard g{PQexecParams(conn_,
+                               "SELECT set_config('kalvo.empresa', $1, false), "
+                               "set_config('kalvo.usuario', $2, false), "
+                               "set_config('kalvo.idioma', $3, false)",
+                               3, nullptr, values, nullptr, nullptr, 0)};
+    if (!ok(g.r)) throwResultError(conn_, g.r);
+    synced_ = s;
+    sessionSynced_ = true;
+}
+
+}  // namespace hostdb

@@ -1,0 +1,69 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostdb/Connection.h"
+
+struct pg_conn;
+
+namespace hostdb {
+
+// The schemas the host database is split into; search_path lists them in this order.
+extern const std::vector<std::string> kPgSchemas;
+
+// The server backend: one libpq session. The connection string may be empty or
+// partial, libpq then fills the rest from PGHOST, PGPORT, PGUSER, PGPASSWORD,
+// PGDATABASE (and ~/.pgpass), so a password need not appear anywhere visible.
+class PgConnection : public Connection {
+  public:
+    explicit PgConnection(const std::string& conninfo);
+    ~PgConnection() override;
+
+    Backend backend() const override { return Backend::Postgres; }
+    std::string placeholder(int number) const override { return "$" + std::to_string(number); }
+    std::unique_ptr<Statement> prepareRaw(const std::string& sql) override;
+    void executeScript(const std::string& sql) override;
+
+    void startTransaction() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override;
+
+    int64_t nextValue(const std::string& sequence) override;
+    void createSequence(const std::string& sequence, int64_t start = 1) override;
+    // C++ cannot run inside the server: the function must already exist there
+    // (the schema creates it). Checks that it does, so a missing one fails at
+    // start-up with a clear message instead of at the first query that calls it.
+    void registerFunction(const std::string& name, int argCount, SqlFunction fn) override;
+
+    // Creates the host schemas that are missing (used when building a database).
+    void createSchemas();
+
+    pg_conn* handle() const { return conn_; }
+    // The connection string with the password left out, for messages and logs.
+    const std::string& safeConnInfo() const { return safeInfo_; }
+
+    // Internal to the statements of this connection.
+    std::string newStatementName();
+    void releaseStatement(std::string name);
+    void syncSession();
+
+  private:
+    pg_conn* conn_ = nullptr;
+    std::string safeInfo_;
+    unsigned long statementCounter_ = 0;
+    std::vector<std::string> toDeallocate_;
+    SessionState synced_;
+    bool sessionSynced_ = false;
+};
+
+// Opens a PostgreSQL session as a Connection (the server branch of openDatabase).
+std::unique_ptr<Connection> openPgConnection(const std::string& conninfo);
+
+// The connection string without any password, in "key=value" form.
+std::string redactConnInfo(const std::string& conninfo);
+// A message with every "password=..." it may echo removed.
+std::string redactPassword(std::string text);
+
+}  // namespace hostdb
