@@ -9,23 +9,27 @@
 
 using namespace hostdb;
 
-// Two sessions on one file: the second writer waits for the first's commit
-// instead of failing with "database is locked".
-TEST(Concurrency, SecondConnectionWaitsForTheFirstTransaction) {
-    TempDbFile file;
-    SqliteConnection first(file.path());
-    first.executeScript("CREATE TABLE C (N INTEGER)");
-    first.startTransaction();
-    first.execute("INSERT INTO C VALUES (1)");
+class ConcurrencyTest : public BackendTest {};
+KALVO_BACKEND_SUITE(ConcurrencyTest);
+
+// Two sessions change the same row: the second waits for the first's commit
+// (the file's write lock, the server's row lock) instead of failing, and no
+// update is lost.
+TEST_P(ConcurrencyTest, SecondSessionWaitsForTheFirstTransaction) {
+    db->executeScript(
+        ddl("CREATE TABLE C (ID INTEGER PRIMARY KEY, N INTEGER);"
+            "INSERT INTO C VALUES (1, 0);"));
+    db->startTransaction();
+    db->execute("UPDATE C SET N = N + 1 WHERE ID = 1");
 
     std::atomic<bool> done{false};
     std::string error;
     std::thread other([&] {
         try {
-            SqliteConnection second(file.path());
-            second.startTransaction();
-            second.execute("INSERT INTO C VALUES (2)");
-            second.commit();
+            auto second = testDb->connect();
+            second->startTransaction();
+            second->execute("UPDATE C SET N = N + 1 WHERE ID = 1");
+            second->commit();
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -33,8 +37,44 @@ TEST(Concurrency, SecondConnectionWaitsForTheFirstTransaction) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(done.load());  // still waiting on the lock
-    first.commit();
+    db->commit();
     other.join();
     EXPECT_EQ(error, "");
-    EXPECT_EQ(first.scalar("SELECT COUNT(*) FROM C").asInt(), 2);
+    EXPECT_EQ(db->scalar("SELECT N FROM C").asInt(), 2);
+}
+
+// Scratch lists belong to the session: two users generating files at the same
+// time fill the same keys and each query sees only its own rows.
+TEST_P(ConcurrencyTest, ScratchListsArePrivateToEachSession) {
+    db->executeScript(
+        ddl("CREATE TABLE CONTA (ID INTEGER PRIMARY KEY);"
+            "INSERT INTO CONTA VALUES (1), (2), (3), (7);"));
+    auto second = testDb->connect();
+    std::unique_ptr<Connection>* sessions[] = {&db, &second};
+    for (auto* s : sessions)
+        (*s)->executeScript(
+            "CREATE TEMP TABLE CLAUSULA_IN (CHAVE INTEGER NOT NULL, NUMERO NUMERIC, DATA DATE, "
+            "CARACTER VARCHAR(100))");
+    auto write = [](Connection& c, std::vector<int> ids) {
+        c.execute("DELETE FROM CLAUSULA_IN WHERE CHAVE = 3");
+        for (int id : ids)
+            c.execute("INSERT INTO CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, :N)", {{"N", id}});
+    };
+    auto seen = [](Connection& c) {
+        std::string s;
+        Query q(c,
+                "SELECT ID FROM CONTA WHERE ID IN (SELECT NUMERO FROM CLAUSULA_IN "
+                "WHERE CHAVE = 3) ORDER BY ID");
+        for (q.open(); !q.eof(); q.next()) s += q.field(0).asString() + ";";
+        return s;
+    };
+    // Interleaved and committed at once (no transaction hides anything), as
+    // two generators would run.
+    write(*db, {1, 2});
+    write(*second, {7});
+    EXPECT_EQ(seen(*db), "1;2;");
+    EXPECT_EQ(seen(*second), "7;");
+    write(*second, {3});
+    EXPECT_EQ(seen(*db), "1;2;");
+    EXPECT_EQ(seen(*second), "3;");
 }
