@@ -1,0 +1,178 @@
+#include "sped/SpedWriter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "sped/NumberFormat.h"
+#include "util/Encoding.h"
+
+namespace sped {
+
+namespace {
+constexpr size_t kBufferSize = 1 << 20;
+}
+
+SpedWriter::SpedWriter(const std::string& path) : path_(path) {
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_)
+        throw std::runtime_error("Não foi possível criar o arquivo " + path + ": " +
+                                 std::strerror(errno));
+    buffer_.reserve(kBufferSize + 4096);
+}
+
+SpedWriter::~SpedWriter() {
+    if (file_) {
+        try {
+            flushBuffer();
+        } catch (...) {
+        }
+        std::fclose(file_);
+    }
+}
+
+std::string SpedWriter::cleanText(std::string_view utf8) {
+    std::string out(utf8);
+    for (char& c : out)
+        if (c == '|' || c == '\r' || c == '\n') c = ' ';
+    return out;
+}
+
+void SpedWriter::put(std::string_view bytes) {
+    buffer_.append(bytes);
+    if (buffer_.size() >= kBufferSize) flushBuffer();
+}
+
+void SpedWriter::flushBuffer() {
+    if (buffer_.empty() || !file_) return;
+    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+        throw std::runtime_error("Erro ao gravar o arquivo " + path_ + ": " + std::strerror(errno));
+    buffer_.clear();
+}
+
+void SpedWriter::begin(std::string_view reg) {
+    if (inRecord_) throw std::logic_error("Registro anterior não terminado");
+    inRecord_ = true;
+    current_.assign(reg);
+    put("|");
+    put(reg);
+    put("|");
+}
+
+void SpedWriter::text(std::string_view utf8) {
+    bool plain = true;
+    for (unsigned char c : utf8)
+        if (c >= 0x80 || c == '|' || c == '\r' || c == '\n') {
+            plain = false;
+            break;
+        }
+    if (plain)
+        put(utf8);
+    else
+        put(util::toWindows1252(cleanText(utf8)));
+    put("|");
+}
+
+void SpedWriter::multiline(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size() + 16);
+    size_t start = 0;
+    while (start < utf8.size()) {
+        size_t nl = utf8.find('\n', start);
+        std::string_view line = utf8.substr(start, nl == std::string_view::npos ? nl : nl - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        for (char c : line) out += (c == '|' || c == '\r') ? ' ' : c;
+        out += "\r\n";
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    put(util::toWindows1252(out));
+    put("|");
+}
+
+void SpedWriter::integer(int64_t v) {
+    put(std::to_string(v));
+    put("|");
+}
+
+void SpedWriter::number(double v) {
+    put(formatGeneral(v));
+    put("|");
+}
+
+void SpedWriter::amount(Decimal v) {
+    put(formatGeneral(v));
+    put("|");
+}
+
+void SpedWriter::fixed(Decimal v, int decimals) {
+    put(formatFixed(v, decimals));
+    put("|");
+}
+
+void SpedWriter::value(const hostdb::Value& v) {
+    switch (v.type()) {
+        case hostdb::Value::Type::Null:
+            empty();
+            break;
+        case hostdb::Value::Type::Integer:
+            integer(v.asInt());
+            break;
+        case hostdb::Value::Type::Floating:
+            number(v.asDouble());
+            break;
+        case hostdb::Value::Type::Date:
+            text(v.asDate().toDDMMYYYY());
+            break;
+        case hostdb::Value::Type::DateTime:
+            text(v.asDateTime().date().toDDMMYYYY());
+            break;
+        default:
+            text(v.asString());
+    }
+}
+
+void SpedWriter::end() {
+    if (!inRecord_) throw std::logic_error("Nenhum registro iniciado");
+    put("\r\n");
+    inRecord_ = false;
+    ++records_;
+    auto it = perRegister_.find(current_);
+    if (it == perRegister_.end())
+        perRegister_.emplace(current_, 1);
+    else
+        ++it->second;
+    if (!current_.empty()) ++perBlock_[static_cast<unsigned char>(current_[0])];
+    if (progress_ && records_ % progressEvery_ == 0) progress_(records_);
+}
+
+void SpedWriter::line(std::string_view reg, std::initializer_list<std::string_view> fields) {
+    begin(reg);
+    for (auto f : fields) text(f);
+    end();
+}
+
+int64_t SpedWriter::count(std::string_view reg) const {
+    auto it = perRegister_.find(reg);
+    return it == perRegister_.end() ? 0 : it->second;
+}
+
+int64_t SpedWriter::blockCount(char block) const {
+    return perBlock_[static_cast<unsigned char>(block)];
+}
+
+void SpedWriter::onProgress(std::function<void(int64_t)> fn, int64_t every) {
+    progress_ = std::move(fn);
+    progressEvery_ = every > 0 ? every : 1;
+}
+
+void SpedWriter::close() {
+    if (!file_) return;
+    flushBuffer();
+    int rc = std::fclose(file_);
+    file_ = nullptr;
+    if (rc != 0)
+        throw std::runtime_error("Erro ao gravar o arquivo " + path_ + ": " + std::strerror(errno));
+}
+
+}  // namespace sped
