@@ -1,0 +1,282 @@
+#include "hostdb/pg/PgFunctions.h"
+
+namespace hostdb {
+
+namespace {
+
+// Each function mirrors its C++ routine line by line; keep them in step.
+const char* kFunctions = R"SQL(
+-- '#' of the mask filled with the characters of the text, in order.
+CREATE OR REPLACE FUNCTION kalvo.APLICA_MASCARA(mascara text, valor text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE
+    saida text := '';
+    i integer;
+    j integer := 1;
+    m text;
+BEGIN
+    FOR i IN 1 .. length(mascara) LOOP
+        m := substr(mascara, i, 1);
+        IF m = '#' THEN
+            saida := saida || substr(valor, j, 1);
+            j := j + 1;
+        ELSE
+            saida := saida || m;
+        END IF;
+    END LOOP;
+    RETURN saida;
+END $$;
+
+CREATE OR REPLACE FUNCTION kalvo.SO_NUMERO(texto text) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT regexp_replace(texto, '[^0-9]', '', 'g') $$;
+
+CREATE OR REPLACE FUNCTION kalvo.SO_NUMERO(numero numeric) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT kalvo.SO_NUMERO(numero::text) $$;
+
+-- Digits left-padded to the width and masked; no digit or too many: the text trimmed.
+CREATE OR REPLACE FUNCTION kalvo.FORMATA_PREENCHIDO(texto text, largura integer, mascara text)
+RETURNS text LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE
+    digitos text := kalvo.SO_NUMERO(texto);
+BEGIN
+    IF digitos = '' OR length(digitos) > largura THEN
+        RETURN btrim(texto, E' \t\r\n');
+    END IF;
+    RETURN kalvo.APLICA_MASCARA(mascara, lpad(digitos, largura, '0'));
+END $$;
+
+CREATE OR REPLACE FUNCTION kalvo.FORMATA_CNPJ(texto text) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT AS $$
+    SELECT kalvo.FORMATA_PREENCHIDO(texto, 14, '##.###.###/####-##') $$;
+
+CREATE OR REPLACE FUNCTION kalvo.FORMATA_CNPJ(numero numeric) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT kalvo.FORMATA_CNPJ(numero::text) $$;
+
+CREATE OR REPLACE FUNCTION kalvo.FORMATA_CPF(texto text) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT AS $$
+    SELECT kalvo.FORMATA_PREENCHIDO(texto, 11, '###.###.###-##') $$;
+
+CREATE OR REPLACE FUNCTION kalvo.FORMATA_CPF(numero numeric) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT kalvo.FORMATA_CPF(numero::text) $$;
+
+CREATE OR REPLACE FUNCTION kalvo.FORMATA_RG_INSCRICAO(inscricao text, tipo_pessoa text, uf text)
+RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    t text := btrim(inscricao, E' \t\r\n');
+    digitos text;
+    tipo text := upper(btrim(coalesce(tipo_pessoa, ''), E' \t\r\n'));
+    estado text := upper(btrim(coalesce(uf, ''), E' \t\r\n'));
+    rg text;
+    rural boolean;
+    letras integer;
+    m text;
+BEGIN
+    IF inscricao IS NULL THEN
+        RETURN NULL;
+    END IF;
+    IF t = '' OR upper(t) = 'ISENTO' THEN
+        RETURN t;
+    END IF;
+    digitos := kalvo.SO_NUMERO(t);
+    IF tipo <> 'J' THEN
+        -- Identity cards end in a digit or in the check letter X.
+        rg := translate(upper(t), '.- ', '');
+        IF rg ~ '^[0-9]{8}[0-9X]$' THEN
+            RETURN kalvo.APLICA_MASCARA('##.###.###-#', rg);
+        END IF;
+        RETURN t;
+    END IF;
+    rural := estado = 'SP' AND left(t, 1) IN ('P', 'p');
+    letras := length(regexp_replace(t, '[^A-Za-z]', '', 'g'));
+    IF letras > rural::integer THEN
+        RETURN t;
+    END IF;
+    IF rural THEN
+        IF length(digitos) = 12 THEN
+            RETURN 'P-' || kalvo.APLICA_MASCARA('########.#/###', digitos);
+        END IF;
+        RETURN t;
+    END IF;
+    FOREACH m IN ARRAY CASE estado
+        WHEN 'AC' THEN ARRAY['##.###.###/###-##']
+        WHEN 'AL' THEN ARRAY['#########']
+        WHEN 'AP' THEN ARRAY['#########']
+        WHEN 'AM' THEN ARRAY['##.###.###-#']
+        WHEN 'BA' THEN ARRAY['######-##', '#######-##']
+        WHEN 'CE' THEN ARRAY['########-#']
+        WHEN 'DF' THEN ARRAY['##.######.###-##']
+        WHEN 'ES' THEN ARRAY['########-#']
+        WHEN 'GO' THEN ARRAY['##.###.###-#']
+        WHEN 'MA' THEN ARRAY['########-#']
+        WHEN 'MT' THEN ARRAY['##########-#']
+        WHEN 'MS' THEN ARRAY['##.###.###-#']
+        WHEN 'MG' THEN ARRAY['###.###.###/####']
+        WHEN 'PA' THEN ARRAY['##-######-#']
+        WHEN 'PB' THEN ARRAY['########-#']
+        WHEN 'PR' THEN ARRAY['########-##']
+        WHEN 'PE' THEN ARRAY['#######-##', '##.#.###.#######-#']
+        WHEN 'PI' THEN ARRAY['########-#']
+        WHEN 'RJ' THEN ARRAY['##.###.##-#']
+        WHEN 'RN' THEN ARRAY['##.###.###-#', '##.#.###.###-#']
+        WHEN 'RS' THEN ARRAY['###/#######']
+        WHEN 'RO' THEN ARRAY['#############-#']
+        WHEN 'RR' THEN ARRAY['########-#']
+        WHEN 'SC' THEN ARRAY['###.###.###']
+        WHEN 'SP' THEN ARRAY['###.###.###.###']
+        WHEN 'SE' THEN ARRAY['########-#']
+        WHEN 'TO' THEN ARRAY['########-#', '##.##.######-#']
+        ELSE ARRAY[]::text[] END
+    LOOP
+        IF length(m) - length(replace(m, '#', '')) = length(digitos) THEN
+            RETURN kalvo.APLICA_MASCARA(m, digitos);
+        END IF;
+    END LOOP;
+    RETURN t;
+END $$;
+
+-- A number written with a decimal comma or point; null for anything else.
+CREATE OR REPLACE FUNCTION kalvo_fis.SAFE_TO_NUMBER(texto text) RETURNS double precision
+LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE
+    t text := btrim(texto, E' \t\r\n');
+BEGIN
+    IF t !~ '^[+-]?[0-9]*[.,]?[0-9]*$' OR t !~ '[0-9]' THEN
+        RETURN NULL;
+    END IF;
+    RETURN replace(t, ',', '.')::double precision;
+END $$;
+
+CREATE OR REPLACE FUNCTION kalvo_fis.SAFE_TO_NUMBER(numero double precision)
+RETURNS double precision LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT numero $$;
+
+-- Parts of the classification between "." that hold more than blanks.
+CREATE OR REPLACE FUNCTION kalvo_fis.NIVEL(classificacao text) RETURNS integer
+LANGUAGE sql IMMUTABLE STRICT AS $$
+    SELECT NULLIF(COUNT(*), 0)::integer
+    FROM unnest(string_to_array(classificacao, '.')) AS parte
+    WHERE translate(parte, E' \t', '') <> '' $$;
+
+-- The first double-quoted name after the marker ('' when none).
+CREATE OR REPLACE FUNCTION kalvo.ERRO_ENTRE_ASPAS(texto text, marcador text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE
+    p integer := position(marcador IN lower(texto));
+    resto text;
+    abre integer;
+    fecha integer;
+BEGIN
+    IF p = 0 THEN
+        RETURN '';
+    END IF;
+    resto := substr(texto, p + length(marcador));
+    abre := position('"' IN resto);
+    IF abre = 0 THEN
+        RETURN '';
+    END IF;
+    resto := substr(resto, abre + 1);
+    fecha := position('"' IN resto);
+    IF fecha = 0 THEN
+        RETURN '';
+    END IF;
+    RETURN left(resto, fecha - 1);
+END $$;
+
+-- The text after the marker up to the end of its line, without blanks and final dots.
+CREATE OR REPLACE FUNCTION kalvo.ERRO_DEPOIS(texto text, marcador text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE
+    p integer := position(marcador IN lower(texto));
+    resto text;
+BEGIN
+    IF p = 0 THEN
+        RETURN '';
+    END IF;
+    resto := split_part(split_part(substr(texto, p + length(marcador)), E'\n', 1), E'\r', 1);
+    RETURN rtrim(ltrim(resto, ' '), ' .');
+END $$;
+
+CREATE OR REPLACE FUNCTION kalvo.ERRO_COM_DETALHE(frase text, detalhe text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN COALESCE(detalhe, '') = '' THEN frase || '.'
+                ELSE frase || ' (' || upper(detalhe) || ').' END $$;
+
+-- Database error texts of either backend as the user should read them.
+CREATE OR REPLACE FUNCTION kalvo.MENSAGEM_ERRO(texto text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE
+    l text := lower(texto);
+    duplicado constant text :=
+        'Já existe um registro com estes dados; verifique os valores informados';
+    coluna text;
+    ultimo integer;
+BEGIN
+    IF position('unique constraint failed' IN l) > 0 THEN
+        RETURN kalvo.ERRO_COM_DETALHE(duplicado, kalvo.ERRO_DEPOIS(texto, 'unique constraint failed:'));
+    END IF;
+    IF position('duplicate key value violates unique constraint' IN l) > 0
+       OR position('primary key must be unique' IN l) > 0 THEN
+        RETURN kalvo.ERRO_COM_DETALHE(duplicado, kalvo.ERRO_ENTRE_ASPAS(texto, 'unique constraint'));
+    END IF;
+    IF position('update or delete on table' IN l) > 0
+       AND position('foreign key constraint' IN l) > 0 THEN
+        -- The table that depends on the row is named after the last "on table".
+        ultimo := length(l) - position(reverse('on table') IN reverse(l)) - length('on table') + 2;
+        RETURN kalvo.ERRO_COM_DETALHE(
+            'O registro não pode ser excluído ou alterado porque existem outros registros que '
+            'dependem dele', kalvo.ERRO_ENTRE_ASPAS(substr(texto, ultimo), 'on table'));
+    END IF;
+    IF position('insert or update on table' IN l) > 0
+       AND position('foreign key constraint' IN l) > 0 THEN
+        RETURN kalvo.ERRO_COM_DETALHE('O registro faz referência a um cadastro que não existe',
+                                      kalvo.ERRO_ENTRE_ASPAS(texto, 'foreign key constraint'));
+    END IF;
+    IF position('foreign key constraint failed' IN l) > 0
+       OR position('foreign key mismatch' IN l) > 0 THEN
+        RETURN 'O registro está vinculado a outros dados: ele faz referência a um cadastro que '
+               'não existe, ou existem outros registros que dependem dele.';
+    END IF;
+    IF position('not null constraint failed' IN l) > 0 THEN
+        coluna := kalvo.ERRO_DEPOIS(texto, 'not null constraint failed:');
+        coluna := regexp_replace(coluna, '^.*\.', '');
+        RETURN kalvo.ERRO_COM_DETALHE('Um campo obrigatório não foi informado', coluna);
+    END IF;
+    IF position('violates not-null constraint' IN l) > 0 THEN
+        RETURN kalvo.ERRO_COM_DETALHE('Um campo obrigatório não foi informado',
+                                      kalvo.ERRO_ENTRE_ASPAS(texto, 'in column'));
+    END IF;
+    IF position('check constraint failed' IN l) > 0 THEN
+        RETURN kalvo.ERRO_COM_DETALHE('Um valor informado não é permitido',
+                                      kalvo.ERRO_DEPOIS(texto, 'check constraint failed:'));
+    END IF;
+    IF position('violates check constraint' IN l) > 0 THEN
+        RETURN kalvo.ERRO_COM_DETALHE('Um valor informado não é permitido',
+                                      kalvo.ERRO_ENTRE_ASPAS(texto, 'violates check constraint'));
+    END IF;
+    IF l ~ '(database is locked|database table is locked|database is busy|could not obtain lock'
+           '|deadlock detected|lock timeout|could not serialize access)' THEN
+        RETURN 'Os dados estão sendo alterados por outro usuário. Aguarde alguns instantes e '
+               'tente novamente.';
+    END IF;
+    IF l ~ ('(server closed the connection|terminating connection|no connection to the server'
+            '|connection to server|could not connect to server|connection not open'
+            '|ssl syscall error|lost synchronization with server'
+            '|could not receive data from server|could not send data to server)') THEN
+        RETURN 'A conexão com o banco de dados foi perdida. Verifique a rede e entre no sistema '
+               'novamente.';
+    END IF;
+    IF position('unable to open database file' IN l) > 0
+       OR position('disk i/o error' IN l) > 0 THEN
+        RETURN 'Não foi possível acessar o arquivo do banco de dados. Verifique se ele está '
+               'disponível e tente novamente.';
+    END IF;
+    RETURN texto;
+END $$;
+)SQL";
+
+}  // namespace
+
+void createPgFunctions(Connection& connection) {
+    connection.executeScript(kFunctions);
+}
+
+}  // namespace hostdb

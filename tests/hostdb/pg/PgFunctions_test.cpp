@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "TestDb.h"
+#include "hostdb/Query.h"
+#include "hostdb/pg/PgFunctions.h"
+#include "hostdb/routines/SqlFunctions.h"
+
+using namespace hostdb;
+
+// One table of cases for the SQL functions of the host routines: SQLite runs
+// the C++ routines, the server its own functions; both must give these values,
+// types included.
+class SqlFunctionsTest : public BackendTest {
+  protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        if (IsSkipped()) return;
+        if (isPg()) {
+            dynamic_cast<PgConnection&>(*db).createSchemas();
+            createPgFunctions(*db);
+        }
+        routines::registerSqlFunctions(*db);  // on the server: checks they exist
+    }
+};
+KALVO_BACKEND_SUITE(SqlFunctionsTest);
+
+TEST_P(SqlFunctionsTest, BothBackendsGiveTheSameAnswers) {
+    using P = std::vector<std::pair<std::string, Value>>;
+    const std::string dup =
+        "Já existe um registro com estes dados; verifique os valores informados";
+    struct Case {
+        const char* expr;
+        P params;
+        Value expected;
+    } cases[] = {
+        {"SO_NUMERO(:T)", {{"T", "12.345.678/0001-95"}}, "12345678000195"},
+        {"SO_NUMERO(:T)", {{"T", "Ação 1ª 2"}}, "12"},
+        {"SO_NUMERO(:T)", {{"T", "ISENTO"}}, ""},
+        {"SO_NUMERO(NULL)", {}, Value()},
+        {"FORMATA_CNPJ(:T)", {{"T", "12345678000195"}}, "12.345.678/0001-95"},
+        {"FORMATA_CNPJ(:T)", {{"T", "191"}}, "00.000.000/0001-91"},
+        {"FORMATA_CNPJ(:T)", {{"T", " ISENTO "}}, "ISENTO"},
+        {"FORMATA_CNPJ(:T)", {{"T", "123456789012345"}}, "123456789012345"},
+        {"FORMATA_CNPJ(:N)", {{"N", int64_t{12345678000195}}}, "12.345.678/0001-95"},
+        {"FORMATA_CNPJ(CAST(12345678000195 AS NUMERIC(14,0)))", {}, "12.345.678/0001-95"},
+        {"FORMATA_CNPJ(NULL)", {}, Value()},
+        {"FORMATA_CPF(:T)", {{"T", "123.456.789-01"}}, "123.456.789-01"},
+        {"FORMATA_CPF(:T)", {{"T", "191"}}, "000.000.001-91"},
+        {"FORMATA_CPF(:T)", {{"T", ""}}, ""},
+        {"FORMATA_RG_INSCRICAO(:I, 'J', 'SP')", {{"I", "110042490114"}}, "110.042.490.114"},
+        {"FORMATA_RG_INSCRICAO(:I, 'J', 'SP')", {{"I", "P011004243002"}}, "P-01100424.3/002"},
+        {"FORMATA_RG_INSCRICAO(:I, 'J', 'MG')", {{"I", "0623079040081"}}, "062.307.904/0081"},
+        {"FORMATA_RG_INSCRICAO(:I, 'J', 'BA')", {{"I", "12345678"}}, "123456-78"},
+        {"FORMATA_RG_INSCRICAO(:I, 'J', 'BA')", {{"I", "123456789"}}, "1234567-89"},
+        {"FORMATA_RG_INSCRICAO(:I, 'J', 'PE')", {{"I", "18100100000049"}}, "18.1.001.0000004-9"},
+        {"FORMATA_RG_INSCRICAO(:I, 'J', 'SP')", {{"I", "12345"}}, "12345"},
+        {"FORMATA_RG_INSCRICAO(:I, 'J', 'XX')", {{"I", "123456789012"}}, "123456789012"},
+        {"FORMATA_RG_INSCRICAO(:I, 'J', 'SP')", {{"I", " isento "}}, "isento"},
+        {"FORMATA_RG_INSCRICAO(:I, 'J', 'SP')", {{"I", "AB1234"}}, "AB1234"},
+        {"FORMATA_RG_INSCRICAO(:I, 'F', 'SP')", {{"I", "12.345.678-x"}}, "12.345.678-X"},
+        {"FORMATA_RG_INSCRICAO(:I, 'F', 'MG')", {{"I", "MG-12.345.678"}}, "MG-12.345.678"},
+        {"FORMATA_RG_INSCRICAO(:I, NULL, NULL)", {{"I", "110042490114"}}, "110042490114"},
+        {"FORMATA_RG_INSCRICAO(NULL, 'J', 'SP')", {}, Value()},
+        {"SAFE_TO_NUMBER(:T)", {{"T", "181,01"}}, 181.01},
+        {"SAFE_TO_NUMBER(:T)", {{"T", " -0.5 "}}, -0.5},
+        {"SAFE_TO_NUMBER(:T)", {{"T", "+7"}}, 7.0},
+        {"SAFE_TO_NUMBER(:T)", {{"T", "31"}}, 31.0},
+        {"SAFE_TO_NUMBER(:T)", {{"T", "1.234,56"}}, Value()},
+        {"SAFE_TO_NUMBER(:T)", {{"T", "1e5"}}, Value()},
+        {"SAFE_TO_NUMBER(:T)", {{"T", ","}}, Value()},
+        {"SAFE_TO_NUMBER(:T)", {{"T", "  "}}, Value()},
+        {"SAFE_TO_NUMBER(12)", {}, 12.0},
+        {"SAFE_TO_NUMBER(NULL)", {}, Value()},
+        {"NIVEL(:T)", {{"T", "1"}}, 1},
+        {"NIVEL(:T)", {{"T", "3.01.01.01.01.01"}}, 6},
+        {"NIVEL(:T)", {{"T", " 2.1 "}}, 2},
+        {"NIVEL(:T)", {{"T", "1.1."}}, 2},
+        {"NIVEL(:T)", {{"T", "  "}}, Value()},
+        {"NIVEL(NULL)", {}, Value()},
+        {"MENSAGEM_ERRO(:T)",
+         {{"T", "duplicate key value violates unique constraint \"pk_empresa\""}},
+         dup + " (PK_EMPRESA)."},
+        {"MENSAGEM_ERRO(:T)", {{"T", "UNIQUE constraint failed: PAI.ID"}}, dup + " (PAI.ID)."},
+        {"MENSAGEM_ERRO(:T)",
+         {{"T", "NOT NULL constraint failed: FILHO.ID_PAI"}},
+         "Um campo obrigatório não foi informado (ID_PAI)."},
+        {"MENSAGEM_ERRO(:T)",
+         {{"T",
+           "null value in column \"nome\" of relation \"pessoa\" violates not-null "
+           "constraint"}},
+         "Um campo obrigatório não foi informado (NOME)."},
+        {"MENSAGEM_ERRO(:T)",
+         {{"T",
+           "update or delete on table \"pai\" violates foreign key constraint \"fk_filho\" "
+           "on table \"filho\""}},
+         "O registro não pode ser excluído ou alterado porque existem outros registros que "
+         "dependem dele (FILHO)."},
+        {"MENSAGEM_ERRO(:T)",
+         {{"T",
+           "insert or update on table \"filho\" violates foreign key constraint "
+           "\"fk_pai\""}},
+         "O registro faz referência a um cadastro que não existe (FK_PAI)."},
+        {"MENSAGEM_ERRO(:T)",
+         {{"T", "CHECK constraint failed: CK_TIPO"}},
+         "Um valor informado não é permitido (CK_TIPO)."},
+        {"MENSAGEM_ERRO(:T)",
+         {{"T", "deadlock detected"}},
+         "Os dados estão sendo alterados por outro usuário. Aguarde alguns instantes e tente "
+         "novamente."},
+        {"MENSAGEM_ERRO(:T)",
+         {{"T", "server closed the connection unexpectedly"}},
+         "A conexão com o banco de dados foi perdida. Verifique a rede e entre no sistema "
+         "novamente."},
+        {"MENSAGEM_ERRO(:T)", {{"T", "Sequence SEQ_X não existe!"}}, "Sequence SEQ_X não existe!"},
+    };
+    for (const auto& c : cases) {
+        std::string shown = c.params.empty() ? "" : c.params[0].second.asString();
+        EXPECT_EQ(db->scalar(std::string("SELECT ") + c.expr, c.params), c.expected)
+            << c.expr << " [" << shown << "]";
+    }
+}
+
+// SQL calls the functions per row, in filters and in ordering.
+TEST_P(SqlFunctionsTest, UsableOnColumnsInFiltersAndOrdering) {
+    db->executeScript(
+        ddl("CREATE TABLE L (C TEXT); INSERT INTO L VALUES ('10'),('9'),('181,01'),('181'),"
+            "('2'),('x'),('93');"));
+    std::string order;
+    Query q(*db, "SELECT C FROM L WHERE SAFE_TO_NUMBER(C) IS NOT NULL ORDER BY SAFE_TO_NUMBER(C)");
+    for (q.open(); !q.eof(); q.next()) order += q.field(0).asString() + ";";
+    EXPECT_EQ(order, "2;9;10;93;181;181,01;");
+}
