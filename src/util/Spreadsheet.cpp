@@ -1,6 +1,9 @@
 #include "util/Spreadsheet.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <stdexcept>
 #include <string_view>
 
 namespace util {
@@ -22,6 +25,14 @@ SpreadsheetCell cellFromValue(const hostdb::Value& value) {
             break;
     }
     return std::monostate{};
+}
+
+void writeSpreadsheet(const SpreadsheetTable& table, const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (ext == ".XLS") return writeXls(table, path);
+    if (ext == ".XLSX") return writeXlsx(table, path);
+    throw std::runtime_error("Extensão de arquivo não suportada!");
 }
 
 double spreadsheetSerial(const hostdb::Date& date) {

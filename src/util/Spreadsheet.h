@@ -29,6 +29,10 @@ SpreadsheetCell cellFromValue(const hostdb::Value& value);
 void writeXlsx(const SpreadsheetTable& table, const std::string& path);
 void writeXls(const SpreadsheetTable& table, const std::string& path);
 
+// Chooses the format by the file's extension, in any case: ".xls" or ".xlsx";
+// any other raises "Extensão de arquivo não suportada!" and writes nothing.
+void writeSpreadsheet(const SpreadsheetTable& table, const std::string& path);
+
 // Serial day number of the 1900 date system of spreadsheets.
 double spreadsheetSerial(const hostdb::Date& date);
 double spreadsheetSerial(const hostdb::DateTime& dateTime);

@@ -180,6 +180,37 @@ TEST(Spreadsheet, XlsRefusesTablesBeyondItsLimitsAndUnwritablePaths) {
     EXPECT_THROW(writeXlsx(small, "/nonexistent-dir/x.xlsx"), std::runtime_error);
 }
 
+TEST(Spreadsheet, FormatFollowsTheExtensionInAnyCase) {
+    SpreadsheetTable t;
+    t.captions = {"a"};
+    struct Case {
+        const char* ext;
+        const char* signature;  // first bytes of the file; null when refused
+    } cases[] = {
+        {".xls", "\xD0\xCF\x11\xE0"}, {".XLS", "\xD0\xCF\x11\xE0"}, {".xlsx", "PK\x03\x04"},
+        {".Xlsx", "PK\x03\x04"},      {".Null", nullptr},           {"", nullptr},
+        {".xls.txt", nullptr},
+    };
+    for (const auto& c : cases) {
+        TempFile file(c.ext);
+        if (!c.signature) {
+            try {
+                writeSpreadsheet(t, file.path());
+                ADD_FAILURE() << c.ext;
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "Extensão de arquivo não suportada!");
+            }
+            EXPECT_FALSE(std::filesystem::exists(file.path()));
+            continue;
+        }
+        writeSpreadsheet(t, file.path());
+        std::ifstream in(file.path(), std::ios::binary);
+        std::string head(4, '\0');
+        in.read(head.data(), 4);
+        EXPECT_EQ(head, c.signature) << c.ext;
+    }
+}
+
 TEST(CompoundFile, ReaderFindsTheWholeStreamAtEverySize) {
     // Below the small-stream limit (padded), a few sectors, and past the 109
     // allocation sectors the header can list (extra DIFAT sectors).
