@@ -16,7 +16,12 @@ struct DatabaseLocation {
 // Opens the host database ready for the module: SQL functions of the host
 // routines registered, the session's private scratch table created, schema
 // version checked (an older one is upgraded, a newer one refused).
-// With create = true an empty database gets the whole schema and reference data.
+// With create = true an empty database gets the whole schema and reference data;
+// without it a missing SQLite file or a database without the schema is refused.
+// Failures of the schema check raise schema::SchemaError.
 std::unique_ptr<Connection> openDatabase(const DatabaseLocation& where, bool create = false);
+
+// The same preparation for a connection opened elsewhere.
+void prepareDatabase(Connection& connection, bool create = false);
 
 }  // namespace hostdb

@@ -233,8 +233,16 @@ void SqliteConnection::rollback() {
 }
 bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
+namespace {
+// "KALVO_FIS.SQ_X" and "SQ_X" name the same sequence: one file holds every schema.
+std::string sequenceKey(const std::string& sequence) {
+    auto dot = sequence.rfind('.');
+    return toUpper(dot == std::string::npos ? sequence : sequence.substr(dot + 1));
+}
+}  // namespace
+
 int64_t SqliteConnection::nextValue(const std::string& sequence) {
-    std::string name = toUpper(sequence);
+    std::string name = sequenceKey(sequence);
     if (execute("UPDATE KALVO_SEQUENCE SET VALUE = VALUE + 1 WHERE NAME = :N", {{"N", name}}) == 0)
         throw DatabaseError("Sequence " + sequence + " não existe!", "SEQUENCE");
     return scalar("SELECT VALUE FROM KALVO_SEQUENCE WHERE NAME = :N", {{"N", name}}).asInt();
@@ -242,7 +250,7 @@ int64_t SqliteConnection::nextValue(const std::string& sequence) {
 
 void SqliteConnection::createSequence(const std::string& sequence, int64_t start) {
     execute("INSERT OR IGNORE INTO KALVO_SEQUENCE (NAME, VALUE) VALUES (:N, :V)",
-            {{"N", toUpper(sequence)}, {"V", start - 1}});
+            {{"N", sequenceKey(sequence)}, {"V", start - 1}});
 }
 
 void SqliteConnection::registerFunction(const std::string& name, int argCount, SqlFunction fn) {

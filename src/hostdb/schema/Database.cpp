@@ -1,0 +1,39 @@
+#include "hostdb/schema/Database.h"
+
+#include "hostdb/pg/PgConnection.h"
+#include "hostdb/routines/SqlFunctions.h"
+#include "hostdb/schema/Schema.h"
+#include "hostdb/sqlite/SqliteConnection.h"
+
+namespace hostdb {
+
+void prepareDatabase(Connection& c, bool create) {
+    if (c.backend() == Backend::Sqlite) {
+        // The user behind KALVO.EMPRESAS_PERMITIDAS; PostgreSQL has its own
+        // KALVO_USUARIO() reading the session setting.
+        c.registerFunction("KALVO_USUARIO", 0,
+                           [&c](const std::vector<Value>&) { return Value(c.session().userName); });
+        // Views and checks may call the routines, so they come before the schema.
+        routines::registerSqlFunctions(c);
+        schema::ensureSchema(c, create);
+    } else {
+        schema::ensureSchema(c, create);
+        routines::registerSqlFunctions(c);
+    }
+    schema::createSessionObjects(c);
+}
+
+std::unique_ptr<Connection> openDatabase(const DatabaseLocation& where, bool create) {
+    std::unique_ptr<Connection> c;
+    if (!where.pgConnInfo.empty()) {
+        c = openPgConnection(where.pgConnInfo);
+    } else {
+        SqliteOptions options;
+        options.createIfMissing = create;
+        c = std::make_unique<SqliteConnection>(where.sqlitePath, options);
+    }
+    prepareDatabase(*c, create);
+    return c;
+}
+
+}  // namespace hostdb

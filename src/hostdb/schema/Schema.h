@@ -1,0 +1,95 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "hostdb/Connection.h"
+
+// The host database: every table, view, index and sequence the module touches,
+// described once and written out as DDL for SQLite or PostgreSQL.
+namespace hostdb::schema {
+
+// Raise it whenever a table, column, view or reference row is added or changed;
+// opening a database of a lower version brings it up to this one.
+inline constexpr int kSchemaVersion = 1;
+
+// Column types, mapped per backend (amounts: REAL on SQLite, numeric on PostgreSQL).
+//   ID        key or reference to a key       INTEGER / bigint
+//   INT       small whole number, flag 0/1    INTEGER / integer
+//   AMOUNT    money, two decimals             REAL / numeric(18,2)
+//   PCT       percentage, four decimals       REAL / numeric(12,4)
+//   NUM       any number                      REAL / numeric
+//   TEXT(n)   text of at most n characters    VARCHAR(n)
+//   TEXT      long text                       TEXT
+//   DATE      calendar date                   DATE (ISO text in SQLite)
+//   TIMESTAMP date and time                   TIMESTAMP
+//   BLOB      bytes                           BLOB / bytea
+struct Column {
+    std::string name;
+    std::string type;
+    std::string constraints;  // portable SQL after the type: NOT NULL, DEFAULT, REFERENCES ...
+};
+
+struct Table {
+    std::string schema;  // host schema (KALVO, KALVO_FIS ...): the PostgreSQL schema
+    std::string name;
+    std::vector<Column> columns;
+    std::vector<std::string> tableConstraints;  // PRIMARY KEY (...), UNIQUE (...)
+};
+
+struct Index {
+    std::string name;
+    std::string table;
+    std::string columns;  // "A, B"
+    bool unique = false;
+};
+
+struct View {
+    std::string schema;
+    std::string name;
+    std::string select;  // portable SQL
+};
+
+struct Sequence {
+    std::string schema;
+    std::string name;
+    int64_t start = 1;
+};
+
+// Raised when a database cannot be used with this build's schema: a newer
+// version, a malformed version, or no schema at all.
+class SchemaError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The definitions, in creation order (a referenced table comes before its users).
+const std::vector<Table>& tables();
+const std::vector<Index>& indexes();
+const std::vector<View>& views();
+const std::vector<Sequence>& sequences();
+// Private to each session (temporary tables): KALVO_SESSION and CLAUSULA_IN.
+const std::vector<Table>& sessionTables();
+
+const Table* findTable(const std::string& name);  // case-insensitive; nullptr when unknown
+std::string sqlType(const std::string& type, Backend backend);
+std::string createTableSql(const Table& table, Backend backend, bool temporary = false);
+
+// The version stored in the database: nullopt-like -1 when the version table is
+// missing; throws SchemaError naming the text found when it is not a version.
+int storedVersion(Connection& connection);
+
+// Brings the database to kSchemaVersion: creates what is missing (tables,
+// columns, indexes, sequences, views), loads missing reference rows and stamps
+// the version, in one transaction. A newer or malformed version is refused; a
+// database without the schema is refused unless create is true.
+void ensureSchema(Connection& connection, bool create);
+
+// Creates this session's private tables (idempotent).
+void createSessionObjects(Connection& connection);
+
+// Loads the official code lists, countries, states, line tables, layout
+// calendar and settings; rows already present (by key) are left untouched.
+void loadReferenceData(Connection& connection);
+
+}  // namespace hostdb::schema
