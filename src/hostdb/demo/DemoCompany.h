@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+
+#include "hostdb/Connection.h"
+
+namespace hostdb::demo {
+
+struct DemoOptions {
+    // Ordinary journal items over the two years (closing entries come on top).
+    int64_t items = 6000;
+    uint64_t seed = 1;
+    // The first of the two fiscal years: closed computation for it, open one for the next.
+    int firstYear = 2022;
+};
+
+struct DemoSummary {
+    int64_t entries = 0;      // journal entries, closing entries included
+    int64_t items = 0;        // their items
+    int64_t balanceRows = 0;  // SALDO_CONTA rows
+};
+
+// Company codes of the demo, for tests and examples.
+inline constexpr int64_t kEmpresaMatriz = 1;        // head company, books "G", two branches
+inline constexpr int64_t kEmpresaFilialCentro = 2;  // branch company of the head
+inline constexpr int64_t kEmpresaFilialSul = 3;     // branch company of the head
+inline constexpr int64_t kEmpresaConsolidada = 4;   // second head company, consolidated
+inline constexpr int64_t kEmpresaColigada = 5;      // affiliate linked to the head company
+inline constexpr const char* kUsuarioDemo = "CONTADOR";
+
+// Fills a database that already holds the schema and the reference data with
+// the demo companies, their books and their computations, in one transaction
+// (the caller's, when one is open). Same options, same database.
+DemoSummary buildDemo(Connection& connection, const DemoOptions& options = {});
+
+}  // namespace hostdb::demo
