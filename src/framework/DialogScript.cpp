@@ -1,5 +1,6 @@
 #include "framework/DialogScript.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QTimer>
 
@@ -68,6 +69,10 @@ int DialogScript::onModal(QDialog* window) {
     }
     QPointer<QDialog> w(window);
     QTimer::singleShot(0, window, [w, driver] {
+        // Shortcuts and focus act only in the active window, as for a user.
+        if (w) w->activateWindow();
+        for (int i = 0; i < 100 && w && !w->isActiveWindow(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         if (driver && w) runGuarded([&] { driver(w); });
         if (w && w->isVisible()) w->close();
         if (w && w->isVisible()) w->done(QDialog::Rejected);

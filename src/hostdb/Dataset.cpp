@@ -188,6 +188,19 @@ const Value& Dataset::valueAt(int row, int field) const {
     return rows_.at(row).values.at(field);
 }
 
+int Dataset::gridRowCount() const {
+    return recordCount() + (state_ == DatasetState::Insert ? 1 : 0);
+}
+
+const Value& Dataset::gridValue(int row, int field) const {
+    if (state_ == DatasetState::Insert) {
+        if (row == cur_) return buffer_.values.at(field);
+        if (row > cur_) --row;
+        return rows_.at(row).values.at(field);
+    }
+    return valueAt(row, field);
+}
+
 // ---------------------------------------------------------------- cursor
 
 void Dataset::checkBrowse() {

@@ -76,6 +76,10 @@ public:
     bool locate(const std::string& field, const Value& value);
     // A value of any row without moving (grids).
     const Value& valueAt(int row, int field) const;
+    // Rows as a grid shows them: while inserting, the new record stands at recNo()
+    // and the stored rows from there on move one down.
+    int gridRowCount() const;
+    const Value& gridValue(int row, int field) const;
 
     // --- record operations
     void insert();
