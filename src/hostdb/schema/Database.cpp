@@ -1,6 +1,7 @@
 #include "hostdb/schema/Database.h"
 
 #include "hostdb/pg/PgConnection.h"
+#include "hostdb/pg/PgFunctions.h"
 #include "hostdb/routines/SqlFunctions.h"
 #include "hostdb/schema/Schema.h"
 #include "hostdb/sqlite/SqliteConnection.h"
@@ -17,6 +18,13 @@ void prepareDatabase(Connection& c, bool create) {
         routines::registerSqlFunctions(c);
         schema::ensureSchema(c, create);
     } else {
+        // The server runs its own versions of the routines' SQL functions; they
+        // come with the schema, before the views that may call them.
+        int version = schema::storedVersion(c);
+        if (create || (version >= 0 && version < schema::kSchemaVersion)) {
+            static_cast<PgConnection&>(c).createSchemas();
+            createPgFunctions(c);
+        }
         schema::ensureSchema(c, create);
         routines::registerSqlFunctions(c);
     }

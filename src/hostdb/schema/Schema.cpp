@@ -6,6 +6,7 @@
 
 #include "hostdb/Errors.h"
 #include "hostdb/Query.h"
+#include "hostdb/pg/PgFunctions.h"
 
 namespace hostdb::schema {
 
@@ -223,6 +224,9 @@ void ensureSchema(Connection& c, bool create) {
     createIndexes(c);
     createSequences(c);
     createViews(c);
+    // The server's versions of the routines SQL calls per row (SQLite registers
+    // the C++ ones on each connection instead).
+    if (c.backend() == Backend::Postgres) createPgFunctions(c);
     loadReferenceData(c);
     stampVersion(c);
     tx.commit();

@@ -9,8 +9,9 @@
 // described once and written out as DDL for SQLite or PostgreSQL.
 namespace hostdb::schema {
 
-// Raise it whenever a table, column, view or reference row is added or changed;
-// opening a database of a lower version brings it up to this one.
+// Raise it whenever a table, column, view, reference row or server-side
+// function is added or changed; opening a database of a lower version brings it
+// up to this one.
 inline constexpr int kSchemaVersion = 1;
 
 // Column types, mapped per backend (amounts: REAL on SQLite, numeric on PostgreSQL).

@@ -191,9 +191,12 @@ std::vector<Table> parteA(const std::string& tax, const std::string& parteBLink)
          {{"ID_" + line + "_LANC_PARTEB", "ID", "PRIMARY KEY"},
           {"ID_" + line, "ID",
            "NOT NULL REFERENCES " + line + " (ID_" + line + ") ON DELETE CASCADE"},
-          // An account still used by an entry cannot be deleted on its own.
+          // An account still used by an entry cannot be deleted on its own; the
+          // check waits for the commit, so deleting the whole computation (which
+          // removes both through different paths) passes.
           {parteBLink, "ID",
-           "NOT NULL REFERENCES APURACAO_LALUR_CONTAS_PARTEB (ID_LALUR_CONTAS_PARTEB)"},
+           "NOT NULL REFERENCES APURACAO_LALUR_CONTAS_PARTEB (ID_LALUR_CONTAS_PARTEB) "
+           "DEFERRABLE INITIALLY DEFERRED"},
           {"VALOR", "AMOUNT", ""},
           {"TIPO", "TEXT(1)", kDebitCredit}},
          {}},

@@ -15,10 +15,6 @@ using schema::SchemaError;
 
 namespace {
 
-std::unique_ptr<Connection> createDb(const TempDbFile& file) {
-    return openDatabase({file.path(), ""}, true);
-}
-
 std::string errorOpening(const TempDbFile& file, bool create = false) {
     try {
         openDatabase({file.path(), ""}, create);
@@ -33,73 +29,102 @@ int64_t count(Connection& c, const std::string& sql,
     return c.scalar(sql, params).asInt();
 }
 
-// A company with an account, a journal entry and one computation holding a row
-// of every kind the computation owns.
-struct Fixture {
-    TempDbFile file;
-    std::unique_ptr<Connection> db = createDb(file);
+// A company with two accounts, a journal entry and one computation holding a
+// row of every kind the computation owns.
+const char* kFixture =
+    "INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, TIPO_PESSOA) VALUES "
+    "  (1, 'Matriz', 'J'), (2, 'Outra', 'J');"
+    "INSERT INTO CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, "
+    "  CLASSIFICACAO, DESCRICAO, GRUPO_CONTAS) VALUES (10, 1, 10, '3', 'Resultado', 4),"
+    "  (11, 1, 11, '3.1', 'Receitas', 4);"
+    "UPDATE CONTA_CONTABIL SET SEQUENCIAL_PAI = 10 WHERE CODIGO_CONTA_CONTABIL = 11;"
+    "INSERT INTO LANCAMENTO_CONTABIL (ID_LANCAMENTO_CONTABIL, CODIGO_EMPRESA, DATA, ORIGEM)"
+    "  VALUES (100, 1, '2023-05-02', 1);"
+    "INSERT INTO APURACAO_CONTABIL (ID_APURACAO_CONTABIL, CODIGO_EMPRESA, DATA_INICIAL,"
+    "  ECF_FORMA_TRIBUTACAO) VALUES (7, 1, '2024-01-01', 1);"
+    "INSERT INTO APURACAO_LALUR_CONTAS_PARTEB (ID_LALUR_CONTAS_PARTEB, "
+    "  ID_APURACAO_CONTABIL, CODIGO_CONTA, TIPO_TRIBUTO) VALUES (70, 7, 'PB1', 'I'),"
+    "  (71, 7, 'PB2', 'C');"
+    "INSERT INTO APURACAO_LALUR (ID_APURACAO_LALUR, ID_APURACAO_CONTABIL, DATA_INICIAL,"
+    "  DATA_FINAL, ID_TIPO_LANCAMENTO_LALUR, VALOR) VALUES (1, 7, '2024-01-01',"
+    "  '2024-12-31', 1, 0);"
+    "INSERT INTO APURACAO_LALUR_CONTAS VALUES (1, 1, 11, 50, 'C');"
+    "INSERT INTO APURACAO_LALUR_LANCAMENTOS VALUES (1, 1, 100);"
+    "INSERT INTO APURACAO_LALUR_LANC_PARTEB VALUES (1, 1, 70, 10, 'D');"
+    "INSERT INTO APURACAO_LACS (ID_APURACAO_LACS, ID_APURACAO_CONTABIL, DATA_INICIAL,"
+    "  DATA_FINAL, ID_TIPO_LANCAMENTO_LACS, VALOR) VALUES (1, 7, '2024-01-01',"
+    "  '2024-12-31', 1, 0);"
+    "INSERT INTO APURACAO_LACS_CONTAS VALUES (1, 1, 11, 50, 'C');"
+    "INSERT INTO APURACAO_LACS_LANCAMENTOS VALUES (1, 1, 100);"
+    "INSERT INTO APURACAO_LACS_LANC_PARTEB VALUES (1, 1, 71, 10, 'D');"
+    "INSERT INTO APURACAO_L210 VALUES (1, 7, 1, '2024-01-01', '2024-12-31', 5);"
+    "INSERT INTO APURACAO_CONTABIL_SOCIOS (ID_APURACAO_CONTABIL_SOCIOS,"
+    "  ID_APURACAO_CONTABIL, ID_PAIS, IND_QUALIF) VALUES (1, 7, 1, 'PF');"
+    "INSERT INTO ECD_EMPRESA_CONSOLIDADA (ID_ECD_EMPRESA_CONSOLIDADA,"
+    "  ID_APURACAO_CONTABIL, CODIGO_EMPRESA) VALUES (1, 7, 2);"
+    "INSERT INTO ECD_CONTA_CONSOLIDADA VALUES (1, 7, 11, 2, 11);"
+    "INSERT INTO ECD_VALOR_ELIMINADO VALUES (1, 7, 11, 2, 11, 3, 'D');"
+    "INSERT INTO LANCAMENTO_EXTEMPORANEO VALUES (1, 7, 100, 'atrasado');";
 
-    Fixture() {
-        db->executeScript(
-            "INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, TIPO_PESSOA) VALUES "
-            "  (1, 'Matriz', 'J'), (2, 'Outra', 'J');"
-            "INSERT INTO CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, "
-            "  CLASSIFICACAO, DESCRICAO, GRUPO_CONTAS) VALUES (10, 1, 10, '3', 'Resultado', 4),"
-            "  (11, 1, 11, '3.1', 'Receitas', 4);"
-            "UPDATE CONTA_CONTABIL SET SEQUENCIAL_PAI = 10 WHERE CODIGO_CONTA_CONTABIL = 11;"
-            "INSERT INTO LANCAMENTO_CONTABIL (ID_LANCAMENTO_CONTABIL, CODIGO_EMPRESA, DATA, ORIGEM)"
-            "  VALUES (100, 1, '2023-05-02', 1);"
-            "INSERT INTO APURACAO_CONTABIL (ID_APURACAO_CONTABIL, CODIGO_EMPRESA, DATA_INICIAL,"
-            "  ECF_FORMA_TRIBUTACAO) VALUES (7, 1, '2024-01-01', 1);"
-            "INSERT INTO APURACAO_LALUR_CONTAS_PARTEB (ID_LALUR_CONTAS_PARTEB, "
-            "  ID_APURACAO_CONTABIL, CODIGO_CONTA, TIPO_TRIBUTO) VALUES (70, 7, 'PB1', 'I'),"
-            "  (71, 7, 'PB2', 'C');"
-            "INSERT INTO APURACAO_LALUR (ID_APURACAO_LALUR, ID_APURACAO_CONTABIL, DATA_INICIAL,"
-            "  DATA_FINAL, ID_TIPO_LANCAMENTO_LALUR, VALOR) VALUES (1, 7, '2024-01-01',"
-            "  '2024-12-31', 1, 0);"
-            "INSERT INTO APURACAO_LALUR_CONTAS VALUES (1, 1, 11, 50, 'C');"
-            "INSERT INTO APURACAO_LALUR_LANCAMENTOS VALUES (1, 1, 100);"
-            "INSERT INTO APURACAO_LALUR_LANC_PARTEB VALUES (1, 1, 70, 10, 'D');"
-            "INSERT INTO APURACAO_LACS (ID_APURACAO_LACS, ID_APURACAO_CONTABIL, DATA_INICIAL,"
-            "  DATA_FINAL, ID_TIPO_LANCAMENTO_LACS, VALOR) VALUES (1, 7, '2024-01-01',"
-            "  '2024-12-31', 1, 0);"
-            "INSERT INTO APURACAO_LACS_CONTAS VALUES (1, 1, 11, 50, 'C');"
-            "INSERT INTO APURACAO_LACS_LANCAMENTOS VALUES (1, 1, 100);"
-            "INSERT INTO APURACAO_LACS_LANC_PARTEB VALUES (1, 1, 71, 10, 'D');"
-            "INSERT INTO APURACAO_L210 VALUES (1, 7, 1, '2024-01-01', '2024-12-31', 5);"
-            "INSERT INTO APURACAO_CONTABIL_SOCIOS (ID_APURACAO_CONTABIL_SOCIOS,"
-            "  ID_APURACAO_CONTABIL, ID_PAIS, IND_QUALIF) VALUES (1, 7, 1, 'PF');"
-            "INSERT INTO ECD_EMPRESA_CONSOLIDADA (ID_ECD_EMPRESA_CONSOLIDADA,"
-            "  ID_APURACAO_CONTABIL, CODIGO_EMPRESA) VALUES (1, 7, 2);"
-            "INSERT INTO ECD_CONTA_CONSOLIDADA VALUES (1, 7, 11, 2, 11);"
-            "INSERT INTO ECD_VALOR_ELIMINADO VALUES (1, 7, 11, 2, 11, 3, 'D');"
-            "INSERT INTO LANCAMENTO_EXTEMPORANEO VALUES (1, 7, 100, 'atrasado');");
+// Each test on a new database of each backend, with the schema created.
+class SchemaTest : public BackendTest {
+  protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        if (IsSkipped()) return;
+        prepareDatabase(*db, true);
+    }
+    // Another session on the same database, opened as the module opens it.
+    std::unique_ptr<Connection> reopen(bool create = false) {
+        auto c = testDb->connect();
+        prepareDatabase(*c, create);
+        return c;
+    }
+    std::string errorReopening(bool create) {
+        try {
+            reopen(create);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "";
+    }
+    std::set<std::string> columnsOf(const schema::Table& t) {
+        Query q(*db);
+        if (isPg())
+            q.setSql(
+                "SELECT UPPER(column_name) FROM information_schema.columns "
+                "WHERE table_schema = LOWER(:S) AND table_name = LOWER(:N)");
+        else
+            q.setSql("SELECT UPPER(name) FROM pragma_table_info(:N) WHERE :S IS NOT NULL");
+        q.bind("S", t.schema).bind("N", t.name);
+        std::set<std::string> have;
+        for (q.open(); !q.eof(); q.next()) have.insert(q.field(0).asString());
+        return have;
     }
 };
+KALVO_BACKEND_SUITE(SchemaTest);
 
-TEST(Schema, FreshDatabaseHasEveryTableColumnAndViewAtTheCurrentVersion) {
-    TempDbFile file;
-    auto db = createDb(file);
+TEST_P(SchemaTest, FreshDatabaseHasEveryTableColumnAndViewAtTheCurrentVersion) {
     EXPECT_EQ(schema::storedVersion(*db), kSchemaVersion);
     for (const auto& t : schema::tables()) {
-        std::set<std::string> have;
-        Query q(*db, "SELECT UPPER(name) FROM pragma_table_info('" + t.name + "')");
-        for (q.open(); !q.eof(); q.next()) have.insert(q.field(0).asString());
+        auto have = columnsOf(t);
         for (const auto& col : t.columns)
-            EXPECT_TRUE(have.count(col.name)) << t.name << "." << col.name;
+            EXPECT_TRUE(have.count(col.name)) << t.schema << "." << t.name << "." << col.name;
     }
     for (const auto& v : schema::views())
         EXPECT_NO_THROW(db->scalar("SELECT COUNT(*) FROM " + v.name)) << v.name;
     for (const auto& s : schema::sequences()) EXPECT_GE(db->nextValue(s.name), s.start) << s.name;
     // The module's sequences are reached by their schema-qualified names too.
     EXPECT_EQ(db->nextValue("KALVO_FIS.SQ_APURACAO_CONTABIL"), 2);
+    // Opening it again changes nothing.
+    EXPECT_EQ(schema::storedVersion(*reopen()), kSchemaVersion);
 }
 
 // Dates come back as dates and the numeric code lists compare with the
 // computation's numeric columns, so lookups find their rows.
-TEST(Schema, ColumnsAndCodeViewsKeepTheirTypes) {
-    Fixture f;
-    Query q(*f.db,
+TEST_P(SchemaTest, ColumnsAndCodeViewsKeepTheirTypes) {
+    db->executeScript(kFixture);
+    Query q(*db,
             "SELECT A.DATA_INICIAL, T.DESCRICAO FROM APURACAO_CONTABIL A "
             "JOIN V_ECF_FORMA_TRIBUTACAO T ON T.CODIGO = A.ECF_FORMA_TRIBUTACAO");
     q.open();
@@ -108,12 +133,10 @@ TEST(Schema, ColumnsAndCodeViewsKeepTheirTypes) {
     EXPECT_EQ(q.field(0).asDate(), Date(2024, 1, 1));
     EXPECT_EQ(q.field(1).asString(), "Lucro Real");
     // GRUPO_CONTAS is a number, yet the text '04' of the line-value rule matches it.
-    EXPECT_EQ(count(*f.db, "SELECT COUNT(*) FROM CONTA_CONTABIL WHERE GRUPO_CONTAS = '04'"), 2);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM CONTA_CONTABIL WHERE GRUPO_CONTAS = '04'"), 2);
 }
 
-TEST(Schema, ReferenceDataHoldsTheCodesTheModuleRelieson) {
-    TempDbFile file;
-    auto db = createDb(file);
+TEST_P(SchemaTest, ReferenceDataHoldsTheCodesTheModuleReliesOn) {
     struct Case {
         const char* sql;
         int64_t expected;
@@ -177,9 +200,7 @@ TEST(Schema, ReferenceDataHoldsTheCodesTheModuleRelieson) {
 
 // Each layout calendar is a chain of consecutive periods without gaps or
 // overlaps, the last one open.
-TEST(Schema, LayoutCalendarsAreContiguous) {
-    TempDbFile file;
-    auto db = createDb(file);
+TEST_P(SchemaTest, LayoutCalendarsAreContiguous) {
     for (auto [kind, special] : {std::pair{"ECD", 0}, {"ECF", 0}, {"ECF", 1}}) {
         Query q(*db,
                 "SELECT DATA_INICIO, DATA_FIM, VERSAO FROM VERSAO_LEIAUTE_SPED "
@@ -202,9 +223,9 @@ TEST(Schema, LayoutCalendarsAreContiguous) {
     }
 }
 
-TEST(Schema, DeletingAComputationTakesItsRowsWithIt) {
-    Fixture f;
-    Connection& db = *f.db;
+TEST_P(SchemaTest, DeletingAComputationTakesItsRowsWithIt) {
+    db->executeScript(kFixture);
+    Connection& db = *this->db;
     const char* owned[] = {"APURACAO_LALUR",
                            "APURACAO_LALUR_CONTAS",
                            "APURACAO_LALUR_LANCAMENTOS",
@@ -231,9 +252,9 @@ TEST(Schema, DeletingAComputationTakesItsRowsWithIt) {
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM CONTA_CONTABIL"), 2);
 }
 
-TEST(Schema, KeysRefuseRowsThatWouldBreakTheModulesData) {
-    Fixture f;
-    Connection& db = *f.db;
+TEST_P(SchemaTest, KeysRefuseRowsThatWouldBreakTheModulesData) {
+    db->executeScript(kFixture);
+    Connection& db = *this->db;
     const char* refused[] = {
         // a Part B account still used by an entry
         "DELETE FROM APURACAO_LALUR_CONTAS_PARTEB WHERE ID_LALUR_CONTAS_PARTEB = 70",
@@ -255,26 +276,25 @@ TEST(Schema, KeysRefuseRowsThatWouldBreakTheModulesData) {
     for (const char* sql : refused) EXPECT_THROW(db.execute(sql), DatabaseError) << sql;
 }
 
-TEST(Schema, ScratchListsAndSessionRowsArePrivateToEachSession) {
-    TempDbFile file;
-    auto first = createDb(file);
-    auto second = openDatabase({file.path(), ""});
-    first->execute("INSERT INTO CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 0)");
-    first->execute("INSERT INTO KALVO_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*X', '1', 1)");
-    EXPECT_EQ(count(*first, "SELECT COUNT(*) FROM CLAUSULA_IN WHERE CHAVE = 3"), 1);
+TEST_P(SchemaTest, ScratchListsAndSessionRowsArePrivateToEachSession) {
+    auto second = reopen();
+    db->execute("INSERT INTO CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 0)");
+    db->execute("INSERT INTO KALVO_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*X', '1', 1)");
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM CLAUSULA_IN WHERE CHAVE = 3"), 1);
     EXPECT_EQ(count(*second, "SELECT COUNT(*) FROM CLAUSULA_IN"), 0);
     EXPECT_EQ(count(*second, "SELECT COUNT(*) FROM KALVO_SESSION"), 0);
-    // Nothing of them reaches the file.
-    first.reset();
-    EXPECT_EQ(count(*second,
-                    "SELECT COUNT(*) FROM sqlite_master WHERE UPPER(name) IN "
-                    "('CLAUSULA_IN', 'KALVO_SESSION')"),
-              0);
+    // Neither is a table of the database itself.
+    const char* sql = isPg() ? "SELECT COUNT(*) FROM information_schema.tables WHERE "
+                               "table_type = 'BASE TABLE' AND UPPER(table_name) IN "
+                               "('CLAUSULA_IN', 'KALVO_SESSION')"
+                             : "SELECT COUNT(*) FROM sqlite_master WHERE UPPER(name) IN "
+                               "('CLAUSULA_IN', 'KALVO_SESSION')";
+    EXPECT_EQ(count(*second, sql), 0);
 }
 
-TEST(Schema, PermittedCompaniesAreTheCurrentUsersOnly) {
-    Fixture f;
-    Connection& db = *f.db;
+TEST_P(SchemaTest, PermittedCompaniesAreTheCurrentUsersOnly) {
+    db->executeScript(kFixture);
+    Connection& db = *this->db;
     db.executeScript(
         "INSERT INTO USUARIO (USUARIO, ATIVO) VALUES ('ANA', 1), ('BETO', 1), ('CAIO', 0);"
         "INSERT INTO USUARIO_EMPRESA VALUES ('ANA', 1), ('ANA', 2), ('BETO', 2), ('CAIO', 1);");
@@ -288,32 +308,28 @@ TEST(Schema, PermittedCompaniesAreTheCurrentUsersOnly) {
     }
 }
 
-TEST(Schema, AnOlderDatabaseIsUpgradedAndKeepsItsData) {
-    TempDbFile file;
-    {
-        auto db = createDb(file);
-        // As a database of an earlier version: a table, a column and a reference
-        // row missing, and a deployment's own change to the layout calendar.
-        db->executeScript(
-            "DROP TABLE APURACAO_L210;"
-            "ALTER TABLE APURACAO_CONTABIL DROP COLUMN IND_EBAS;"
-            "DELETE FROM ECF_COD_QUALIFICACAO WHERE CODIGO = 920;"
-            "UPDATE VERSAO_LEIAUTE_SPED SET DESCRICAO = 'ajustado' WHERE VERSAO = '9.00';"
-            "INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Mantida');"
-            "UPDATE VERSAO_ESQUEMA SET VERSAO = '0';");
-    }
-    auto db = openDatabase({file.path(), ""});
-    EXPECT_EQ(schema::storedVersion(*db), kSchemaVersion);
-    EXPECT_NO_THROW(db->scalar("SELECT COUNT(*) FROM APURACAO_L210"));
-    EXPECT_NO_THROW(db->scalar("SELECT IND_EBAS FROM APURACAO_CONTABIL"));
-    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM V_ECF_COD_QUALIFICACAO WHERE CODIGO = 920"), 1);
+TEST_P(SchemaTest, AnOlderDatabaseIsUpgradedAndKeepsItsData) {
+    // As a database of an earlier version: a table, a column and a reference
+    // row missing, and a deployment's own change to the layout calendar.
+    db->executeScript(
+        "DROP TABLE APURACAO_L210;"
+        "ALTER TABLE APURACAO_CONTABIL DROP COLUMN IND_EBAS;"
+        "DELETE FROM ECF_COD_QUALIFICACAO WHERE CODIGO = 920;"
+        "UPDATE VERSAO_LEIAUTE_SPED SET DESCRICAO = 'ajustado' WHERE VERSAO = '9.00';"
+        "INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Mantida');"
+        "UPDATE VERSAO_ESQUEMA SET VERSAO = '0';");
+    auto again = reopen();
+    EXPECT_EQ(schema::storedVersion(*again), kSchemaVersion);
+    EXPECT_NO_THROW(again->scalar("SELECT COUNT(*) FROM APURACAO_L210"));
+    EXPECT_NO_THROW(again->scalar("SELECT COUNT(IND_EBAS) FROM APURACAO_CONTABIL"));
+    EXPECT_EQ(count(*again, "SELECT COUNT(*) FROM V_ECF_COD_QUALIFICACAO WHERE CODIGO = 920"), 1);
     EXPECT_EQ(
-        db->scalar("SELECT DESCRICAO FROM VERSAO_LEIAUTE_SPED WHERE VERSAO = '9.00'").asString(),
+        again->scalar("SELECT DESCRICAO FROM VERSAO_LEIAUTE_SPED WHERE VERSAO = '9.00'").asString(),
         "ajustado");
-    EXPECT_EQ(db->scalar("SELECT RAZAO_SOCIAL FROM EMPRESA").asString(), "Mantida");
+    EXPECT_EQ(again->scalar("SELECT RAZAO_SOCIAL FROM EMPRESA").asString(), "Mantida");
 }
 
-TEST(Schema, UnusableVersionsAreRefusedNamingFoundAndExpected) {
+TEST_P(SchemaTest, UnusableVersionsAreRefusedNamingFoundAndExpected) {
     const std::string expected = std::to_string(kSchemaVersion);
     const std::string newer = std::to_string(kSchemaVersion + 1);
     struct Case {
@@ -328,10 +344,12 @@ TEST(Schema, UnusableVersionsAreRefusedNamingFoundAndExpected) {
          {"mais de uma", "\"" + expected + "\""}},
     };
     for (const auto& c : cases) {
-        TempDbFile file;
-        createDb(file)->executeScript(c.script);
+        db->executeScript(
+            "DELETE FROM VERSAO_ESQUEMA;"
+            "INSERT INTO VERSAO_ESQUEMA (VERSAO) VALUES ('" +
+            expected + "');" + c.script);
         for (bool create : {false, true}) {
-            std::string message = errorOpening(file, create);
+            std::string message = errorReopening(create);
             for (const auto& part : c.inMessage)
                 EXPECT_NE(message.find(part), std::string::npos) << c.script << ": " << message;
         }
