@@ -1,0 +1,73 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "framework/BaseForm.h"
+#include "hostdb/Dataset.h"
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+
+namespace framework {
+
+class DBGrid;
+class SpeedButton;
+class ToolBarPanel;
+
+enum class pgStyle { pgSingle, pgWordSearch };
+
+// Modal search dialog: shows the rows of a caller's SELECT, lets the user
+// narrow them by a condition on one column and sort by a clicked title, and
+// returns one column of the picked row (null when cancelled).
+class TF_PesquisaGlobal5 : public BaseForm {
+    Q_OBJECT
+  public:
+    explicit TF_PesquisaGlobal5(QWidget* parent = nullptr);
+    TF_PesquisaGlobal5(hostdb::Connection& database, QWidget* parent = nullptr);
+    ~TF_PesquisaGlobal5() override;
+
+    void setDatabase(hostdb::Connection& database);
+
+    // Positions count from 1; OrderField empty for no initial ordering.
+    hostdb::Value Open(const std::string& SQL, int ResultField, int DefaultField,
+                       int DefaultOperator, pgStyle Style, const std::string& OrderField = {});
+
+    // The condition for an operator and a value; the value enters as a text
+    // constant with its quotes doubled, so it cannot change the statement.
+    static QString Predicado(const QString& operador, const QString& valor);
+
+    ToolBarPanel* Panel_ToolBar;
+    SpeedButton *B_OK, *B_Cancela, *B_Localiza, *B_Tabela;
+    QWidget* Panel1;
+    QComboBox *ComboBox1, *ComboBox2;
+    QLineEdit* Word_Search;
+    QRadioButton *RadioMaiuscula, *RadioMinuscula, *RadioIdentico;
+    DBGrid* DBGrid1;
+    std::unique_ptr<hostdb::Dataset> Query;
+    QMenu *PopupMenu1, *PopupMenu2;
+    QAction *Pesquisar1, *N1, *OK1, *Cancela1, *Localizar1;
+
+    virtual void B_OKClick();
+    virtual void B_CancelaClick();
+    virtual void B_LocalizaClick();
+    virtual void DBGrid1DblClick();
+    virtual void DBGrid1TitleClick(int column);
+    virtual void Pesquisar1Click();
+    virtual void OK1Click();
+    virtual void Cancela1Click();
+    virtual void Localizar1Click();
+    virtual void Word_SearchChange();
+    virtual void QueryAfterOpen();
+    void FormShow() override;
+    bool FormKeyPress(QKeyEvent* event) override;
+
+  private:
+    void build();
+    void reopen(const std::string& sql);
+    pgStyle style_ = pgStyle::pgSingle;
+};
+
+}  // namespace framework
