@@ -37,7 +37,8 @@ int run(const std::vector<std::string>& args) {
             const std::string& v = args[++i];
             if (a == "--entries") {
                 auto n = parseNumber<int64_t>(v);
-                if (!n || *n < 2) return usageError("--entries deve ser um número inteiro >= 2");
+                if (!n || *n < 0 || *n == 1)
+                    return usageError("--entries deve ser 0 ou um número inteiro >= 2");
                 options.items = *n;
             } else {
                 auto s = parseNumber<uint64_t>(v);
