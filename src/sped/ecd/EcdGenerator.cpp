@@ -1,0 +1,162 @@
+#include "sped/ecd/EcdGenerator.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "hostdb/Query.h"
+#include "hostdb/routines/Formatacao.h"
+#include "hostdb/routines/PkgContaContabil.h"
+#include "sped/ecd/EcdFiles.h"
+#include "sped/ecd/EcdRun.h"
+
+namespace sped::ecd {
+
+EcdError::EcdError(const std::string& original)
+    : std::runtime_error(
+          "Ocorreu um erro tentar gerar o arquivo ECD. Segue abaixo o erro retornado.\n" +
+          original),
+      original_(original) {}
+
+namespace {
+
+std::string trimText(const std::string& s) {
+    return trimmed(s);
+}
+
+int64_t empresaDaFilial(hostdb::Connection& c, int64_t company) {
+    hostdb::Value v = c.scalar("SELECT CODIGO_EMPRESA FROM FILIAL WHERE CODIGO_EMPRESA_FILIAL = :E",
+                               {{"E", company}});
+    if (!v.isNull()) return v.asInt();
+    v = c.scalar("SELECT CODIGO_EMPRESA FROM EMPRESA WHERE CODIGO_EMPRESA = :E", {{"E", company}});
+    return v.isNull() ? 0 : v.asInt();
+}
+
+bool isWholeNumber(const std::string& s) {
+    if (s.empty()) return false;
+    size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
+    if (i == s.size()) return false;
+    for (; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgress& progress) {
+    const EcdLayout* layout = findLayout(o.layout);
+    if (!layout)
+        throw EcdRefusal(EcdRefusal::Kind::Error,
+                         "Versão de leiaute ECD não suportada: " + o.layout);
+
+    // 1. Head company for the branch lookups.
+    const int64_t head = empresaDaFilial(c, o.company);
+
+    // 2. Period gate; an empty date counts as one before 2014.
+    const hostdb::Date gate(2014, 1, 1);
+    if (layout->periodGate && (!o.end || *o.end < gate || !o.start || *o.start < gate))
+        throw EcdRefusal(EcdRefusal::Kind::Warning,
+                         "Período não permitido nesta versão. Para datas até 31/12/2013 "
+                         "utilizar a versão anterior específica para o período!");
+
+    ScratchLists lists(c);
+    // 3. Branch selection list, only when the memo holds any text.
+    bool anyText = false;
+    for (const auto& l : o.branchLines)
+        if (!l.empty()) anyText = true;
+    if (anyText) {
+        lists.clear(kBranchList);
+        hostdb::Query q(c,
+                        "SELECT ID_FILIAL FROM FILIAL WHERE CODIGO_EMPRESA = :EMPRESA"
+                        " AND CODIGO_FILIAL = :CODIGO AND ATIVO = 1");
+        for (const auto& raw : o.branchLines) {
+            std::string line = trimText(raw);
+            if (line.empty()) continue;
+            std::optional<int64_t> id;
+            if (line == "0") {
+                id = 0;
+            } else if (isWholeNumber(line)) {
+                q.bind("EMPRESA", head).bind("CODIGO", static_cast<int64_t>(std::stoll(line)));
+                q.open();
+                if (!q.eof()) id = q.field(0).asInt();
+                q.close();
+            }
+            if (!id)
+                throw EcdRefusal(EcdRefusal::Kind::Error,
+                                 "Filial (" + line + ") não cadastrada para empresa informada!",
+                                 "MemoFilial");
+            lists.add(kBranchList, *id);
+        }
+    }
+
+    // 4. Consolidated branch list.
+    if (layout->consolidatedBranchList) {
+        lists.clear(kConsolidatedList);
+        hostdb::Value cons = c.scalar(
+            "SELECT ESCRITURACAO_CONSOLIDADA FROM APURACAO_CONTABIL"
+            " WHERE ID_APURACAO_CONTABIL = :ID",
+            {{"ID", o.computationId}});
+        if (!cons.isNull() && cons.asString() == "1") {
+            c.execute(
+                "INSERT INTO CLAUSULA_IN (CHAVE, NUMERO) SELECT 4, F.ID_FILIAL FROM FILIAL F"
+                " WHERE F.ATIVO = 1 AND F.COLIGADA = 0 AND F.CODIGO_EMPRESA IN"
+                " (SELECT CODIGO_EMPRESA FROM ECD_EMPRESA_CONSOLIDADA"
+                "  WHERE ID_APURACAO_CONTABIL = :ID)",
+                {{"ID", o.computationId}});
+            lists.add(kConsolidatedList, int64_t{0});
+        }
+    }
+
+    // 6. The dialog's own checks.
+    if (!o.start)
+        throw EcdRefusal(EcdRefusal::Kind::Error, "É necessário informar a Data Inicial!",
+                         "cxDateEdit1");
+    if (!o.end)
+        throw EcdRefusal(EcdRefusal::Kind::Error, "É necessário informar a Data Final!",
+                         "cxDateEdit2");
+    if (*o.start > *o.end)
+        throw EcdRefusal(EcdRefusal::Kind::Error,
+                         "A Data Final deverá ser maior que a Data Inicial!", "cxDateEdit2");
+    if (trimText(o.order).empty())
+        throw EcdRefusal(EcdRefusal::Kind::Error, "É necessário preencher o campo Ordem!", "Edit2");
+    if (trimText(o.fileName).empty())
+        throw EcdRefusal(EcdRefusal::Kind::Error,
+                         "É necessário informar o Caminho onde o Arquivo será gerado!",
+                         "EditCaminho");
+
+    const EcdFileNames names = ecdFileNames(o.fileName, hostdb::DateTime::now());
+    EcdTotals totals;
+    int64_t lines9900 = 0;
+    try {
+        EcdRun run(c, o, *layout, lists, names.work, progress);
+        run.writeFile();
+        totals.totalLines = run.totalLines();
+        totals.blockILines = run.blockILines();
+        lines9900 = run.lines9900();
+    } catch (const std::exception& e) {
+        throw EcdError(e.what());
+    }
+
+    EcdResult result;
+    result.records = totals.totalLines;
+    try {
+        substituiTotalizadores(names, totals);
+        result.finalPath = names.final;
+        result.totalsReplaced = true;
+        result.message = "Processamento Concluído!";
+    } catch (const std::exception&) {
+        const std::string total = std::to_string(totals.totalLines);
+        result.message =
+            "Erro ao Substituir totalizadores do arquivo, devido ao tamanho do mesmo. \r"
+            "Substitua manualmente as palavras \"QTD_LIN_I030\"  por " +
+            total + "\r, \"QTD_LIN_J900\" por " + total + "\r, \"QTD_LIN_I990\" por " +
+            std::to_string(totals.blockILines) + "\r, \"QTD_LIN_9900\" por " +
+            std::to_string(lines9900);
+        if (std::filesystem::exists(names.final)) result.finalPath = names.final;
+    }
+    return result;
+}
+
+}  // namespace sped::ecd

@@ -1,0 +1,70 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "hostdb/Connection.h"
+#include "hostdb/Date.h"
+
+namespace sped::ecd {
+
+// Everything the ECD run takes from its dialog or command line.
+struct EcdOptions {
+    int64_t company = 0;                // the company of the book
+    std::optional<hostdb::Date> start;  // empty when the date edit is empty
+    std::optional<hostdb::Date> end;
+    std::vector<std::string> branchLines;  // branch codes, one per line ("0" = head office)
+    std::string order;                     // "Ordem": NUM_ORD of I030 and J900
+    std::array<bool, 12> natures{};        // "Natureza do Livro" boxes 1 to 12
+    int64_t computationId = 0;             // ID_APURACAO_CONTABIL
+    std::string fileName;                  // the final file
+    std::string layout = "9.00";
+};
+
+// A check that stops the run before anything is written. `control` names the
+// dialog control that takes the focus.
+class EcdRefusal : public std::runtime_error {
+  public:
+    enum class Kind { Warning, Error };
+    EcdRefusal(Kind kind, const std::string& text, std::string control = {})
+        : std::runtime_error(text), kind_(kind), control_(std::move(control)) {}
+    Kind kind() const { return kind_; }
+    const std::string& control() const { return control_; }
+
+  private:
+    Kind kind_;
+    std::string control_;
+};
+
+// Any failure while writing, wrapped with the generation message; what()
+// carries the wrapper, a line break and the original text.
+class EcdError : public std::runtime_error {
+  public:
+    EcdError(const std::string& original);
+    const std::string& original() const { return original_; }
+
+  private:
+    std::string original_;
+};
+
+struct EcdResult {
+    std::string finalPath;  // the written file; empty when the totals pass failed
+    std::string message;    // "Processamento Concluído!" or the manual-replacement text
+    bool totalsReplaced = false;
+    int64_t records = 0;  // the file's line count as 9999 gives it
+};
+
+// Called with the number of records written so far.
+using EcdProgress = std::function<void(int64_t records)>;
+
+// Writes the ECD file of the layout in the options. Throws EcdRefusal for the
+// checks made before writing and EcdError for anything that fails later, in
+// which case no final file is left.
+EcdResult generateEcd(hostdb::Connection& connection, const EcdOptions& options,
+                      const EcdProgress& progress = {});
+
+}  // namespace sped::ecd

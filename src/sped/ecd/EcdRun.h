@@ -1,0 +1,120 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "hostdb/Connection.h"
+#include "hostdb/Query.h"
+#include "sped/BalanceIndex.h"
+#include "sped/SpedRecord.h"
+#include "sped/SpedWriter.h"
+#include "sped/ecd/Chart.h"
+#include "sped/ecd/EcdGenerator.h"
+#include "sped/ecd/EcdLayout.h"
+
+namespace sped::ecd {
+
+// Keys of the scratch lists (CLAUSULA_IN).
+constexpr int kLedgerBranchList = 1;
+constexpr int kBranchList = 3;
+constexpr int kConsolidatedList = 4;
+constexpr int kParentList = 5;
+constexpr int kParentList2 = 6;
+constexpr int kDreFinal = 20;
+constexpr int kDreInitial = 21;
+
+// Clears and fills the session's scratch lists with statements prepared once.
+class ScratchLists {
+  public:
+    explicit ScratchLists(hostdb::Connection& c);
+    void clear(int key);
+    void add(int key, int64_t number);
+    void add(int key, const std::string& text);
+
+  private:
+    hostdb::Query clear_, number_, text_;
+};
+
+// One generation run of one layout: the records of every block in file order.
+class EcdRun {
+  public:
+    EcdRun(hostdb::Connection& c, const EcdOptions& options, const EcdLayout& layout,
+           ScratchLists& lists, const std::string& workFile, const EcdProgress& progress);
+    void writeFile();
+    int64_t totalLines() const { return totalLines_; }
+    int64_t blockILines() const { return blockILines_; }
+    int64_t lines9900() const { return lines9900_; }
+
+  private:
+    using Row = std::map<std::string, hostdb::Value>;
+
+    SpedRecord& rec(std::string_view reg);
+    void put(SpedRecord& r) { r.write(*out_); }
+    std::string text(const Row& row, const std::string& column) const;
+
+    void loadRows();
+    void block0();
+    void blockI();
+    void natureCheck();
+    void writeI012();
+    void writeI030();
+    void prepareLists();
+    void writeI050();
+    void writeI075();
+    void writeI100();
+    void writeI150();
+    void writeI200();
+    void writeI300();
+    void writeI350();
+    void writeI500();
+    void blockJ();
+    void blockK();
+    void block9();
+
+    struct J005Row {
+        hostdb::Date inicio, fim, encerramento;
+        bool anterior = false;
+    };
+    std::vector<J005Row> j005Rows();
+    // Active result accounts under the level condition (J150 rows).
+    std::vector<const Account*> j150Accounts() const;
+    std::vector<const Account*> k200Accounts();
+    std::vector<const Account*> i050Accounts();
+    const BalanceIndex& periodBalances();
+    const BalanceIndex& consolidatedBalances();
+    std::string natLivr() const;
+    std::string numOrd() const;
+    std::string dateText(const hostdb::Date& d) const { return d.toDDMMYYYY(); }
+
+    hostdb::Connection& c_;
+    const EcdOptions& o_;
+    const EcdLayout& layout_;
+    ScratchLists& lists_;
+    std::unique_ptr<SpedWriter> out_;
+    std::map<std::string, SpedRecord, std::less<>> records_;
+
+    hostdb::Date s_, e_;
+    int64_t company_;
+    Row apuracao_;  // the computation row
+    Row empresa_;   // the company row
+    std::string form_;
+    std::string contadorNome_;
+    bool consolidated_ = false;     // ESCRITURACAO_CONSOLIDADA = 1
+    std::string indEscCons_ = "N";  // IND_ESC_CONS of 0000
+    std::unique_ptr<Chart> chart_;
+    std::vector<int64_t> consolidatedCompanies_;  // of the computation, other than the company
+    std::unique_ptr<BalanceIndex> period_;        // S..E, branch selection list
+    std::unique_ptr<BalanceIndex> consPeriod_;    // S..E, consolidated branch list
+    std::set<std::string> parents5_, parents6_;
+    std::unordered_set<int64_t> counterparts_;  // CONTRA_PARTIDA of eliminated values
+    std::unordered_set<int64_t> lateAccounts_;
+
+    int64_t totalLines_ = 0, blockILines_ = 0, lines9900_ = 0;
+};
+
+}  // namespace sped::ecd
