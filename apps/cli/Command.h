@@ -21,5 +21,6 @@ inline constexpr int kExitUsage = 2;
 
 // One factory per subcommand file.
 Command demoDbCommand();
+Command ecdCommand();
 
 }  // namespace cli
