@@ -1,7 +1,11 @@
 #include "hostdb/schema/Database.h"
 
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "hostdb/Errors.h"
 #include "hostdb/pg/PgConnection.h"
-#include "hostdb/pg/PgFunctions.h"
 #include "hostdb/routines/SqlFunctions.h"
 #include "hostdb/schema/Schema.h"
 #include "hostdb/sqlite/SqliteConnection.h"
@@ -18,13 +22,8 @@ void prepareDatabase(Connection& c, bool create) {
         routines::registerSqlFunctions(c);
         schema::ensureSchema(c, create);
     } else {
-        // The server runs its own versions of the routines' SQL functions; they
-        // come with the schema, before the views that may call them.
-        int version = schema::storedVersion(c);
-        if (create || (version >= 0 && version < schema::kSchemaVersion)) {
-            static_cast<PgConnection&>(c).createSchemas();
-            createPgFunctions(c);
-        }
+        // The server runs its own versions of the routines' SQL functions, which
+        // the schema creates; registering only checks that they are there.
         schema::ensureSchema(c, create);
         routines::registerSqlFunctions(c);
     }
@@ -36,6 +35,11 @@ std::unique_ptr<Connection> openDatabase(const DatabaseLocation& where, bool cre
     if (!where.pgConnInfo.empty()) {
         c = openPgConnection(where.pgConnInfo);
     } else {
+        const std::string& path = where.sqlitePath;
+        bool plainFile = path.rfind("file:", 0) != 0 && path != ":memory:";
+        if (!create && plainFile && !std::filesystem::exists(path))
+            throw DatabaseError("Banco de dados não encontrado: " + path, "SQLITE_CANTOPEN",
+                                SQLITE_CANTOPEN);
         SqliteOptions options;
         options.createIfMissing = create;
         c = std::make_unique<SqliteConnection>(where.sqlitePath, options);

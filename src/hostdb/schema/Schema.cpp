@@ -12,6 +12,9 @@ namespace hostdb::schema {
 
 namespace {
 
+// Key of the server lock that serialises schema upgrades.
+constexpr int64_t kUpgradeLock = 7461203;
+
 std::string upper(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -189,15 +192,8 @@ int storedVersion(Connection& c) {
 }
 
 void ensureSchema(Connection& c, bool create) {
-    if (c.backend() == Backend::Postgres) {
-        std::string sql;
-        for (const char* s : {"kalvo", "kalvo_fis", "kalvo_fin", "kalvo_ger", "kalvo_mat"})
-            sql += std::string("CREATE SCHEMA IF NOT EXISTS ") + s + ";";
-        c.executeScript(sql);
-        c.executeScript(
-            "SET search_path TO kalvo, kalvo_fis, kalvo_fin, kalvo_ger, kalvo_mat, public");
-    }
-    // Reading first without a lock keeps the usual open (nothing to do) cheap.
+    // Reading first without a lock keeps the usual open (nothing to do) cheap,
+    // and needs no right to create anything.
     int version = storedVersion(c);
     if (version == kSchemaVersion) return;
     if (version > kSchemaVersion)
@@ -211,6 +207,14 @@ void ensureSchema(Connection& c, bool create) {
             std::to_string(kSchemaVersion) + ").");
 
     Transaction tx(c);
+    if (c.backend() == Backend::Postgres) {
+        // One upgrade at a time (SQLite's transaction already holds the write lock).
+        c.scalar("SELECT pg_advisory_xact_lock(" + std::to_string(kUpgradeLock) + ")");
+        std::string sql;
+        for (const char* s : {"kalvo", "kalvo_fis", "kalvo_fin", "kalvo_ger", "kalvo_mat"})
+            sql += std::string("CREATE SCHEMA IF NOT EXISTS ") + s + ";";
+        c.executeScript(sql);
+    }
     // Another session may have upgraded it meanwhile: decide again under the lock.
     version = storedVersion(c);
     if (version == kSchemaVersion) return;
@@ -223,10 +227,10 @@ void ensureSchema(Connection& c, bool create) {
     createTablesAndColumns(c);
     createIndexes(c);
     createSequences(c);
-    createViews(c);
-    // The server's versions of the routines SQL calls per row (SQLite registers
-    // the C++ ones on each connection instead).
+    // The server's versions of the routines SQL calls per row, before the views
+    // that may call them (SQLite registers the C++ ones on each connection).
     if (c.backend() == Backend::Postgres) createPgFunctions(c);
+    createViews(c);
     loadReferenceData(c);
     stampVersion(c);
     tx.commit();

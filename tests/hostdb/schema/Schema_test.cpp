@@ -358,7 +358,7 @@ TEST_P(SchemaTest, UnusableVersionsAreRefusedNamingFoundAndExpected) {
 
 TEST(Schema, ADatabaseWithoutTheSchemaIsCreatedOnlyWhenAsked) {
     TempDbFile missing;
-    EXPECT_THROW(openDatabase({missing.path(), ""}), DatabaseError);
+    EXPECT_NE(errorOpening(missing).find("não encontrado"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(missing.path()));
 
     TempDbFile other;
