@@ -61,9 +61,18 @@ int run(const std::vector<std::string>& args) {
     }
 
     auto started = std::chrono::steady_clock::now();
-    auto connection = hostdb::openDatabase(hostdb::DatabaseLocation{path, {}}, true);
-    auto summary = hostdb::demo::buildDemo(*connection, options);
-    connection.reset();
+    hostdb::demo::DemoSummary summary;
+    try {
+        auto connection = hostdb::openDatabase(hostdb::DatabaseLocation{path, {}}, true);
+        summary = hostdb::demo::buildDemo(*connection, options);
+    } catch (...) {
+        // A failed run leaves no half-built database behind.
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::error_code ignored;
+            std::filesystem::remove(path + suffix, ignored);
+        }
+        throw;
+    }
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::cout << "Banco de demonstração criado em " << path << ": " << summary.entries

@@ -8,6 +8,7 @@
 #include "hostdb/demo/DemoJournal.h"
 #include "hostdb/demo/DemoRandom.h"
 #include "hostdb/demo/DemoSql.h"
+#include "hostdb/routines/PkgApuracaoContabil.h"
 #include "hostdb/schema/Schema.h"
 
 namespace hostdb::demo {
@@ -595,9 +596,29 @@ class DemoBuilder {
     }
 
     void computations() {
-        computation(y1_, true, false);
+        namespace pac = routines::PkgApuracaoContabil;
+        // The closed year has its annual LALUR, LACS and L210 books opened.
+        int64_t closed = computation(y1_, true, false);
+        pac::InserePeriodosLalur(c_, closed, 0, Date(y1_, 1, 1));
+        pac::InserePeriodosLacs(c_, closed, 0, Date(y1_, 1, 1));
+        pac::INSERE_PERIODOS_L210(c_, closed, 0, Date(y1_, 1, 1));
         int64_t open = computation(y2_, false, true);
         consolidation(open, y2_);
+        // An invoice of the previous year booked late, reported with the open year.
+        Value late = c_.scalar(
+            "SELECT MIN(ID_LANCAMENTO_CONTABIL) FROM LANCAMENTO_CONTABIL "
+            "WHERE CODIGO_EMPRESA = :E AND DATA >= :D AND ORIGEM <> 9",
+            {{"E", kEmpresaMatriz}, {"D", Date(y2_, 1, 1)}});
+        if (!late.isNull())
+            insertRow(
+                c_, "LANCAMENTO_EXTEMPORANEO",
+                {{"ID_LANCAMENTO_EXTEMPORANEO", c_.nextValue("SQ_LANCAMENTO_EXTEMPORANEO")},
+                 {"ID_APURACAO_CONTABIL", open},
+                 {"ID_LANCAMENTO_CONTABIL", late},
+                 {"MOTIVO", "Nota fiscal de competência 12/" + std::to_string(y1_) +
+                                " recebida após o encerramento do exercício.\n"
+                                "Lançamento registrado em " +
+                                std::to_string(y2_) + " e informado como \"extemporâneo\"."}});
     }
 
     // Sequences of the tables filled with keys of our own.
