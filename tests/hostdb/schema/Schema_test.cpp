@@ -317,6 +317,10 @@ TEST_P(SchemaTest, AnOlderDatabaseIsUpgradedAndKeepsItsData) {
         "DELETE FROM ECF_COD_QUALIFICACAO WHERE CODIGO = 920;"
         "UPDATE VERSAO_LEIAUTE_SPED SET DESCRICAO = 'ajustado' WHERE VERSAO = '9.00';"
         "INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Mantida');"
+        // a required column that arrives later, on a table that already has rows
+        "INSERT INTO HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, DESCRICAO) VALUES (1, 'H', 'x');"
+        "ALTER TABLE HISTORICO DROP COLUMN CODIGO_HISTORICO;"
+        "DROP VIEW V_ECF_ESCRITURACAO;"
         "UPDATE VERSAO_ESQUEMA SET VERSAO = '0';");
     auto again = reopen();
     EXPECT_EQ(schema::storedVersion(*again), kSchemaVersion);
@@ -327,6 +331,8 @@ TEST_P(SchemaTest, AnOlderDatabaseIsUpgradedAndKeepsItsData) {
         again->scalar("SELECT DESCRICAO FROM VERSAO_LEIAUTE_SPED WHERE VERSAO = '9.00'").asString(),
         "ajustado");
     EXPECT_EQ(again->scalar("SELECT RAZAO_SOCIAL FROM EMPRESA").asString(), "Mantida");
+    EXPECT_EQ(count(*again, "SELECT COUNT(*) FROM HISTORICO WHERE CODIGO_HISTORICO IS NULL"), 1);
+    EXPECT_EQ(count(*again, "SELECT COUNT(*) FROM V_ECF_ESCRITURACAO"), 2);
 }
 
 TEST_P(SchemaTest, UnusableVersionsAreRefusedNamingFoundAndExpected) {
