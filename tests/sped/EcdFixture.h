@@ -21,13 +21,16 @@ class EcdFixture : public ::testing::Test {
   protected:
     TempDir dir;
     std::unique_ptr<hostdb::Connection> db;
+    int databases_ = 0;
 
     static constexpr int64_t kCompany = 1;
     static constexpr int64_t kBranchCompany = 2;
     static constexpr int64_t kComputation = 1;
 
     void SetUp() override {
-        db = hostdb::openDatabase({dir.file("host.db"), {}}, true);
+        db.reset();
+        db = hostdb::openDatabase({dir.file("host" + std::to_string(++databases_) + ".db"), {}},
+                                  true);
         exec(
             "INSERT INTO CIDADE (ID_CIDADE, NOME, UF, CODIGO_MUNICIPIO_IBGE)"
             " VALUES (1, 'São Paulo', 'SP', 3550308)");

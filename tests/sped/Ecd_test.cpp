@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "EcdFixture.h"
+#include "sped/ecd/EcdFiles.h"
 
 using sped::ecd::EcdOptions;
 
@@ -36,4 +41,362 @@ TEST_F(EcdFixture, GeneralJournalWholeFileAndTotals) {
     EXPECT_EQ(j100["3"], (std::pair<std::string, std::string>{"1300", "C"}));
     EXPECT_EQ(j100["2"], (std::pair<std::string, std::string>{"0", "D"}));  // synthetic: always
     EXPECT_EQ(j100.count("2.1.01"), 0u);  // analytic without balance: left out
+}
+
+// The months of a period that starts on the 15th and ends mid-month; an
+// account with an opening balance and no movement still has its I155 line.
+TEST_F(EcdFixture, MonthsOfAPeriodStartingMidMonth) {
+    EcdOptions o = options();
+    o.start = hostdb::Date(2024, 1, 15);
+    o.end = hostdb::Date(2024, 3, 20);
+    auto recs = generate(o);
+    checkWholeFile(recs);
+    std::vector<Record> months = only(recs, "I150");
+    EXPECT_EQ(months, (std::vector<Record>{{"I150", "15012024", "31012024"},
+                                           {"I150", "01022024", "29022024"},
+                                           {"I150", "01032024", "20032024"}}));
+    // First month: the cash holds the opening and the sale of the 10th, nothing moves.
+    std::vector<Record> first;
+    for (const auto& r : recs) {
+        if (r[0] == "I150" && r[1] != "15012024") break;
+        if (r[0] == "I155") first.push_back(r);
+    }
+    EXPECT_EQ(first[0], (Record{"I155", "1.1.01", "", "1500", "D", "0", "0", "1500", "D"}));
+}
+
+// Each book form writes its own records.
+TEST_F(EcdFixture, BookFormsChooseTheirRecords) {
+    struct Case {
+        const char* form;
+        std::vector<int> natures;
+        std::vector<const char*> present, absent;
+    } cases[] = {
+        {"G", {}, {"I075", "I200", "I250"}, {"I012", "I015", "I300", "I310", "I500", "I550"}},
+        {"R", {1}, {"I012", "I015", "I075", "I200", "I250"}, {"I300", "I500"}},
+        {"B", {1, 2}, {"I012", "I300", "I310"}, {"I015", "I075", "I200", "I250", "I500"}},
+        {"Z",
+         {12},
+         {"I012", "I015", "I075", "I500", "I510", "I550", "I555"},
+         {"I200", "I250", "I300"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        exec("UPDATE EMPRESA SET FORMA_ESCRITURACAO_SPED = :F WHERE CODIGO_EMPRESA = 1",
+             {{"F", c.form}});
+        EcdOptions o = options();
+        for (int n : c.natures) o.natures[n - 1] = true;
+        auto recs = generate(o);
+        checkWholeFile(recs);
+        for (const char* reg : c.present) EXPECT_FALSE(only(recs, reg).empty()) << reg;
+        for (const char* reg : c.absent) EXPECT_TRUE(only(recs, reg).empty()) << reg;
+        auto i012 = only(recs, "I012");
+        ASSERT_EQ(i012.size(), c.natures.size());
+        if (std::string(c.form) == "R" || std::string(c.form) == "B") {
+            // Upper-case SHA-1 of the accountant's name.
+            EXPECT_EQ(i012[0][4].size(), 40u);
+            EXPECT_EQ(i012[0][4].find_first_not_of("0123456789ABCDEF"), std::string::npos);
+        }
+        if (std::string(c.form) == "B") {
+            EXPECT_EQ(i012[1], (Record{"I012", "2", "RAZAO", "0", i012[0][4]}));
+            // The day of the sale: debit of the cash, credit of the sales.
+            auto days = only(recs, "I300");
+            EXPECT_EQ(days[0], (Record{"I300", "10012024"}));
+        }
+        if (std::string(c.form) == "Z") {
+            EXPECT_EQ(i012[0], (Record{"I012", "1", "LIVRO BALANCETE DIARIO", "0", ""}));
+            EXPECT_EQ(only(recs, "I510").size(), 10u);
+            // The ledger balance of the cash covers the selected head office
+            // and branch: 1000 + 500 - 200.
+            auto totals = only(recs, "I555");
+            auto cash = std::find_if(totals.begin(), totals.end(), [](const Record& r) {
+                return r[7] == "500" && r[8] == "200";
+            });
+            ASSERT_NE(cash, totals.end());
+            EXPECT_EQ((*cash)[9], "1300");
+            EXPECT_EQ((*cash)[10], "D");
+        }
+    }
+}
+
+// A book of form "B" without a nature stops the run with the generation error.
+TEST_F(EcdFixture, MissingNatureIsAGenerationErrorAndLeavesNoFinalFile) {
+    exec("UPDATE EMPRESA SET FORMA_ESCRITURACAO_SPED = 'B' WHERE CODIGO_EMPRESA = 1");
+    try {
+        sped::ecd::generateEcd(*db, options());
+        FAIL() << "no error";
+    } catch (const sped::ecd::EcdError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Ocorreu um erro tentar gerar o arquivo ECD. Segue abaixo o erro retornado.\n"
+                  "É necessário selecionar a Natureza do Livro!");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ECD.txt")));
+}
+
+// A late entry of the computation is written at the period's end with "X",
+// its own date in DT_LCTO_EXT and its reason in the items' HIST.
+TEST_F(EcdFixture, LateEntryInI200AndI250) {
+    entry(90, hostdb::Date(2023, 6, 10), 0, {{14, 'D', 50.0, 0}, {3, 'C', 50.0, 0}});
+    exec(
+        "INSERT INTO LANCAMENTO_EXTEMPORANEO (ID_LANCAMENTO_EXTEMPORANEO,"
+        " ID_APURACAO_CONTABIL, ID_LANCAMENTO_CONTABIL, MOTIVO) VALUES (1, 1, 90, 'Esquecido')");
+    auto recs = generate();
+    checkWholeFile(recs);
+    auto i200 = only(recs, "I200");
+    ASSERT_EQ(i200.size(), 4u);
+    EXPECT_EQ(i200[0],
+              (Record{"I200", "90", "31122024", "50", "X", "10062023"}));  // own date first
+    EXPECT_EQ(i200[1], (Record{"I200", "100", "10012024", "500", "N", " "}));
+    EXPECT_EQ(i200[3][4], "E");  // the closing entry
+    auto i250 = only(recs, "I250");
+    EXPECT_EQ(i250[0], (Record{"I250", "4.2.01", "", "50", "D", "", "", "Esquecido", ""}));
+    EXPECT_EQ(i250[2][7], " ");
+}
+
+// The initial value of a J150 line with one, two and three J005 rows.
+TEST_F(EcdFixture, J150InitialValueChain) {
+    struct Case {
+        const char* name;
+        bool previousYear;
+        bool midYearClosing;
+        std::vector<std::array<const char*, 4>> sales;  // VL_CTA_INI, IND, VL_CTA_FIN, IND
+    } cases[] = {
+        {"one closing: its own final value", false, false, {{"500", "C", "500", "C"}}},
+        {"closing a year earlier: its final value", true, false, {{"80", "C", "500", "C"}}},
+        {"three rows: the row before",
+         true,
+         true,
+         {{"80", "C", "500", "C"}, {"500", "C", "500", "C"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();  // a fresh database per case
+        if (c.previousYear) {
+            entry(80, hostdb::Date(2023, 3, 1), 0, {{3, 'D', 80.0, 0}, {12, 'C', 80.0, 0}});
+            entry(81, hostdb::Date(2023, 12, 31), 9, {{12, 'D', 80.0, 0}, {9, 'C', 80.0, 0}});
+            exec(
+                "INSERT INTO CONFIGURACAO_EXERCICIO (ID_CONFIGURACAO_EXERCICIO, CODIGO_EMPRESA,"
+                " DATA_INICIO, DATA_FINAL) VALUES (2, 1, '2023-01-01', '2023-12-31')");
+            exec(
+                "INSERT INTO ENCERRAMENTO_EXERCICIO (ID_ENCERRAMENTO_EXERCICIO,"
+                " ID_CONFIGURACAO_EXERCICIO, DATA_BASE) VALUES (2, 2, '2023-12-31')");
+        }
+        if (c.midYearClosing) {
+            exec(
+                "INSERT INTO CONFIGURACAO_EXERCICIO (ID_CONFIGURACAO_EXERCICIO, CODIGO_EMPRESA,"
+                " DATA_INICIO, DATA_FINAL) VALUES (3, 1, '2024-01-01', '2024-06-30')");
+            exec(
+                "INSERT INTO ENCERRAMENTO_EXERCICIO (ID_ENCERRAMENTO_EXERCICIO,"
+                " ID_CONFIGURACAO_EXERCICIO, DATA_BASE) VALUES (3, 3, '2024-06-30')");
+        }
+        auto recs = generate();
+        checkWholeFile(recs);
+        EXPECT_EQ(only(recs, "J005").size(), c.sales.size());
+        std::vector<std::array<std::string, 4>> got;
+        for (const auto& r : only(recs, "J150"))
+            if (r[2] == "4.1.01") got.push_back({r[7], r[8], r[9], r[10]});
+        ASSERT_EQ(got.size(), c.sales.size());
+        for (size_t k = 0; k < got.size(); ++k)
+            for (size_t f = 0; f < 4; ++f) EXPECT_EQ(got[k][f], c.sales[k][f]) << k << "/" << f;
+    }
+}
+
+// J100 lines: synthetic accounts always, their group and the parent by ".".
+TEST_F(EcdFixture, J100RowsAndParents) {
+    account(15, kCompany, "2.1.01.001", "FORNECEDOR X", 7, 2);
+    entry(103, hostdb::Date(2024, 5, 2), 0, {{3, 'D', 70.0, 0}, {15, 'C', 70.0, 0}});
+    auto recs = generate();
+    std::map<std::string, Record> j100;
+    for (const auto& r : only(recs, "J100")) j100[r[1]] = r;
+    EXPECT_EQ(j100["2.1.01.001"], (Record{"J100", "2.1.01.001", "D", "4", "2.1.01", "P",
+                                          "FORNECEDOR X", "0", "D", "70", "C", " "}));
+    EXPECT_EQ(j100["2.1.01"][2], "T");  // now it has a sub-account
+    EXPECT_EQ(j100["2"][4], "");        // top level: no parent
+    EXPECT_EQ(j100["1.1.01"][5], "A");
+    EXPECT_EQ(j100.count("4"), 0u);  // result accounts go to J150
+    EXPECT_EQ(j100.count("1.1.02"), 0u);
+}
+
+// A consolidated book: the balance of an account with two eliminated values
+// enters its K300 group once; each K310 is followed by the K315 lines of its
+// participating company.
+TEST_F(EcdFixture, ConsolidatedBlockKWithTwoEliminatedValues) {
+    company(3, "Controlada SA", "98.765.432/0001-10", "999", "G");
+    account(101, 3, "1", "ATIVO", 0, 1);
+    account(102, 3, "1.1", "CIRCULANTE", 101, 1);
+    account(103, 3, "1.1.01", "CAIXA", 102, 1);
+    balance(103, hostdb::Date(2024, 6, 1), 0, 400, 0);
+    exec("UPDATE APURACAO_CONTABIL SET ESCRITURACAO_CONSOLIDADA = 1");
+    exec(
+        "INSERT INTO ECD_EMPRESA_CONSOLIDADA (ID_ECD_EMPRESA_CONSOLIDADA, ID_APURACAO_CONTABIL,"
+        " CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL, PARTICIPACAO, PERCENTUAL_CONSOLIDACAO)"
+        " VALUES (1, 1, 3, '2024-01-01', '2024-12-31', 50.5, 100)");
+    exec(
+        "INSERT INTO ECD_CONTA_CONSOLIDADA (ID_ECD_CONTA_CONSOLIDADA, ID_APURACAO_CONTABIL,"
+        " CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA_CONSOLIDADA) VALUES (1, 1, 3, 3, 103)");
+    exec(
+        "INSERT INTO ECD_VALOR_ELIMINADO (ID_ECD_VALOR_ELIMINADO, ID_APURACAO_CONTABIL,"
+        " CODIGO_CONTA_CONTABIL, EMPRESA_PARTICIPANTE, CONTRA_PARTIDA, VALOR, TIPO)"
+        " VALUES (1, 1, 3, 3, 7, 100, 'D'), (2, 1, 3, 3, 7, 50, 'D')");
+    auto recs = generate();
+    checkWholeFile(recs);
+    EXPECT_EQ(only(recs, "0000")[0][19], "S");
+    EXPECT_EQ(only(recs, "K001")[0], (Record{"K001", "0"}));
+    EXPECT_EQ(only(recs, "K030")[0], (Record{"K030", "01012024", "31122024"}));
+    EXPECT_EQ(only(recs, "K100")[0], (Record{"K100", "01058", "3", "98765432", "Controlada SA",
+                                             "50,5000", "N", "100,0000", "01012024", "31122024"}));
+    std::vector<Record> k2, k3;
+    bool inCash = false;
+    for (const auto& r : recs) {
+        if (r[0] == "K200") inCash = r[4] == "1.1.01";
+        if (inCash && r[0] == "K210") k2.push_back(r);
+        if (r[0] == "K300") inCash = false;
+    }
+    EXPECT_EQ(k2, (std::vector<Record>{{"K210", "3", "1.1.01"}, {"K210", "1", "1.1.01"}}));
+    bool started = false;
+    for (const auto& r : recs) {
+        if (r[0] == "K300") started = r[1] == "1.1.01";
+        if (started && (r[0] == "K300" || r[0] == "K310" || r[0] == "K315")) k3.push_back(r);
+    }
+    // Own 1300 (head office and branch) + mapped 400 = 1700, less 150 eliminated.
+    std::vector<Record> expected = {
+        {"K300", "1.1.01", "1700,00", "D", "150,00", "D", "1550,00", "D"},
+        {"K310", "1", "100,00", "D"},
+        {"K315", "3", "2.1.01", "100,00", "C"},
+        {"K315", "3", "2.1.01", "50,00", "C"},
+        {"K310", "1", "50,00", "D"},
+        {"K315", "3", "2.1.01", "100,00", "C"},
+        {"K315", "3", "2.1.01", "50,00", "C"},
+    };
+    EXPECT_EQ(k3, expected);
+    // A counterpart keeps its zero group.
+    bool counterpart = false;
+    for (const auto& r : only(recs, "K300"))
+        if (r[1] == "2.1.01") {
+            counterpart = true;
+            EXPECT_EQ(r, (Record{"K300", "2.1.01", "0,00", "D", "0,00", "D", "0,00", "D"}));
+        }
+    EXPECT_TRUE(counterpart);
+}
+
+// A substitute book: the verification term spans lines inside one J801
+// record, counted once, and its signatory follows in J930 and J932.
+TEST_F(EcdFixture, SubstituteBookWritesTheTermOnce) {
+    std::string rtf = "{\\rtf1\\ansi\r\nTermo de verifica\xE7\xE3o\r\n}";  // Windows-1252 bytes
+    exec(
+        "UPDATE APURACAO_CONTABIL SET ECD_FINALIDADE_ESCRITURACAO = '1',"
+        " ECD_HASH_ESCRITU_SUBSTITUIDA = 'ABC', ECD_ARQUIVO_RTF = :RTF,"
+        " ECD_NOME_ARQUIVO_RTF = 'C:\\termos\\termo.rtf', CODIGO_MOTIVO_SUBSTITUICAO = '001',"
+        " ECD_RESP_TERMO_NOME = 'Auditor', ECD_RESP_TERMO_CNPJ_CPF = '11122233344',"
+        " ECD_RESP_TERMO_COD_QUALIF = 910, ECD_RESP_TERMO_CRC = '9', ECD_RESP_TERMO_CRC_UF = 'RJ',"
+        " ECD_RESP_TERMO_CRC_DATA = '2019-02-03', ID_ECD_RESP_TERMO_COD_QUALIF = 910",
+        {{"RTF", hostdb::Blob{std::vector<unsigned char>(rtf.begin(), rtf.end())}}});
+    auto result = sped::ecd::generateEcd(*db, options());
+    std::string text = readFile(result.finalPath);
+    EXPECT_NE(text.find("|J801|001|termo.rtf|001||{\\rtf1\\ansi\r\nTermo de verifica\xE7\xE3o\r\n}"
+                        "\r\n|J801FIM|\r\n"),
+              std::string::npos);
+    auto recs = records(text);
+    checkWholeFile(recs);
+    EXPECT_EQ(only(recs, "0000")[0][14], "ABC");
+    auto j930 = only(recs, "J930");
+    ASSERT_EQ(j930.size(), 2u);
+    EXPECT_EQ(j930[1][1], "Auditor");
+    EXPECT_EQ(j930[1][11], "N");
+    EXPECT_EQ(only(recs, "J932")[0][9], "RJ20199");
+}
+
+// Checks made before writing: nothing is written and the messages are the dialog's.
+TEST_F(EcdFixture, RefusalsBeforeWriting) {
+    struct Case {
+        const char* name;
+        std::function<void(EcdOptions&)> change;
+        const char* message;
+        sped::ecd::EcdRefusal::Kind kind;
+    } cases[] = {
+        {"unknown branch",
+         [](EcdOptions& o) {
+             o.branchLines = {"0", " ", "7"};
+         },
+         "Filial (7) não cadastrada para empresa informada!", sped::ecd::EcdRefusal::Kind::Error},
+        {"period before 2014", [](EcdOptions& o) { o.start = hostdb::Date(2013, 12, 31); },
+         "Período não permitido nesta versão. Para datas até 31/12/2013 utilizar a versão "
+         "anterior específica para o período!",
+         sped::ecd::EcdRefusal::Kind::Warning},
+        {"empty date: the period message first", [](EcdOptions& o) { o.start.reset(); },
+         "Período não permitido nesta versão. Para datas até 31/12/2013 utilizar a versão "
+         "anterior específica para o período!",
+         sped::ecd::EcdRefusal::Kind::Warning},
+        {"start after end", [](EcdOptions& o) { o.start = hostdb::Date(2025, 1, 1); },
+         "A Data Final deverá ser maior que a Data Inicial!", sped::ecd::EcdRefusal::Kind::Error},
+        {"no order", [](EcdOptions& o) { o.order = " "; }, "É necessário preencher o campo Ordem!",
+         sped::ecd::EcdRefusal::Kind::Error},
+        {"no path", [](EcdOptions& o) { o.fileName.clear(); },
+         "É necessário informar o Caminho onde o Arquivo será gerado!",
+         sped::ecd::EcdRefusal::Kind::Error},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EcdOptions o = options();
+        c.change(o);
+        try {
+            sped::ecd::generateEcd(*db, o);
+            ADD_FAILURE() << "no refusal";
+        } catch (const sped::ecd::EcdRefusal& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+            EXPECT_EQ(e.kind(), c.kind);
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.file("ECD.txt")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("ECD_BKP.txt")));
+    }
+}
+
+// A query failing halfway: the error is wrapped, the final file keeps what it
+// held before, and the work file stays for inspection.
+TEST_F(EcdFixture, FailingQueryLeavesNoFinalFile) {
+    {
+        std::ofstream old(dir.file("ECD.txt"));
+        old << "anterior";
+    }
+    exec("DROP TABLE OBJETO_CUSTO");  // read by I100, after the first records
+    try {
+        sped::ecd::generateEcd(*db, options());
+        FAIL() << "no error";
+    } catch (const sped::ecd::EcdError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Ocorreu um erro tentar gerar o arquivo ECD. Segue "
+                                              "abaixo o erro retornado.\n",
+                                              0),
+                  0u);
+        EXPECT_NE(e.original().find("OBJETO_CUSTO"), std::string::npos);
+    }
+    EXPECT_EQ(readFile(dir.file("ECD.txt")), "anterior");
+    EXPECT_NE(readFile(dir.file("ECD_BKP.txt")).find("|I050|"), std::string::npos);
+}
+
+// Work, stamped and final names stay three distinct files, with or without ".txt".
+TEST_F(EcdFixture, FileNamesAreDistinctWithoutTxt) {
+    hostdb::DateTime at(hostdb::Date(2024, 3, 5), 14, 7);
+    struct Case {
+        const char* final;
+        const char* work;
+        const char* stamped;
+    } cases[] = {
+        {"/d/ECD.txt", "/d/ECD_BKP.txt", "/d/ECD050320241407.txt"},
+        {"/d/ECD", "/d/ECD_BKP.txt", "/d/ECD050320241407.txt"},
+        {"/d/ECD.TXT", "/d/ECD.TXT_BKP.txt", "/d/ECD.TXT050320241407.txt"},
+    };
+    for (const auto& c : cases) {
+        auto n = sped::ecd::ecdFileNames(c.final, at);
+        EXPECT_EQ(n.final, c.final);
+        EXPECT_EQ(n.work, c.work);
+        EXPECT_EQ(n.stamped, c.stamped);
+    }
+    EcdOptions o = options();
+    o.fileName = dir.file("ECD.dat");
+    auto result = sped::ecd::generateEcd(*db, o);
+    EXPECT_EQ(result.finalPath, o.fileName);
+    checkWholeFile(records(readFile(o.fileName)));
+    int ecdFiles = 0;
+    for (const auto& f : std::filesystem::directory_iterator(dir.path()))
+        if (f.path().filename().string().rfind("ECD", 0) == 0) ++ecdFiles;
+    EXPECT_EQ(ecdFiles, 1);  // neither the work nor the stamped file is left
 }
