@@ -227,6 +227,14 @@ std::vector<Table> build() {
                   {"NO_UPDATE", "INT", "NOT NULL DEFAULT 0 CHECK (NO_UPDATE IN (0, 1))"},
                   {"NO_DELETE", "INT", "NOT NULL DEFAULT 0 CHECK (NO_DELETE IN (0, 1))"}},
                  {}});
+    // Database roles a connection enables with a password: only a salted
+    // SHA-256 digest of the password is kept.
+    t.push_back({"KALVO",
+                 "PAPEL_BANCO",
+                 {{"NOME", "TEXT(60)", "PRIMARY KEY"},
+                  {"SAL", "TEXT(64)", "NOT NULL"},
+                  {"HASH_SENHA", "TEXT(64)", "NOT NULL"}},
+                 {}});
 
     // ---- addresses
     t.push_back({"KALVO_FIN",
