@@ -135,6 +135,12 @@ void stampVersion(Connection& c) {
               {{"V", std::to_string(kSchemaVersion)}, {"D", DateTime::now()}});
 }
 
+SchemaError newerVersion(int version) {
+    return SchemaError("O banco de dados está na versão " + std::to_string(version) +
+                       " do esquema, mais nova que a versão " + std::to_string(kSchemaVersion) +
+                       " deste programa. Atualize o programa antes de usar este banco.");
+}
+
 bool versionTableExists(Connection& c) {
     return tableExists(c, *findTable("VERSAO_ESQUEMA"));
 }
@@ -196,10 +202,7 @@ void ensureSchema(Connection& c, bool create) {
     // and needs no right to create anything.
     int version = storedVersion(c);
     if (version == kSchemaVersion) return;
-    if (version > kSchemaVersion)
-        throw SchemaError("O banco de dados está na versão " + std::to_string(version) +
-                          " do esquema, mais nova que a versão " + std::to_string(kSchemaVersion) +
-                          " deste programa. Atualize o programa antes de usar este banco.");
+    if (version > kSchemaVersion) throw newerVersion(version);
     if (version < 0 && !create)
         throw SchemaError(
             "O banco de dados não contém o esquema da Apuração Contábil (esperada a "
@@ -218,10 +221,7 @@ void ensureSchema(Connection& c, bool create) {
     // Another session may have upgraded it meanwhile: decide again under the lock.
     version = storedVersion(c);
     if (version == kSchemaVersion) return;
-    if (version > kSchemaVersion)
-        throw SchemaError("O banco de dados está na versão " + std::to_string(version) +
-                          " do esquema, mais nova que a versão " + std::to_string(kSchemaVersion) +
-                          " deste programa. Atualize o programa antes de usar este banco.");
+    if (version > kSchemaVersion) throw newerVersion(version);
     // Version-specific steps that are more than additions go here, each guarded
     // by the version it upgrades from.
     createTablesAndColumns(c);

@@ -76,8 +76,8 @@ const Table* findTable(const std::string& name);  // case-insensitive; nullptr w
 std::string sqlType(const std::string& type, Backend backend);
 std::string createTableSql(const Table& table, Backend backend, bool temporary = false);
 
-// The version stored in the database: nullopt-like -1 when the version table is
-// missing; throws SchemaError naming the text found when it is not a version.
+// The version stored in the database, -1 when it has no version table; throws
+// SchemaError naming the text found when that is not a version number.
 int storedVersion(Connection& connection);
 
 // Brings the database to kSchemaVersion: creates what is missing (tables,
