@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <typeinfo>
 
 #include "framework/DBDateEdit.h"
 #include "framework/DBEdit.h"
@@ -16,12 +17,13 @@ namespace {
 enum class Kind { None, Edit, Memo, Combo };
 
 Kind kindOf(const QWidget* w) {
-    const QMetaObject* m = w->metaObject();
-    if (m == &QLineEdit::staticMetaObject || m == &DBEdit::staticMetaObject ||
-        m == &DBDateEdit::staticMetaObject || m == &DBNumberEdit::staticMetaObject)
+    // The dynamic type, so that a subclass is told apart even without its own meta-object.
+    const std::type_info& t = typeid(*w);
+    if (t == typeid(QLineEdit) || t == typeid(DBEdit) || t == typeid(DBDateEdit) ||
+        t == typeid(DBNumberEdit))
         return Kind::Edit;
-    if (m == &QPlainTextEdit::staticMetaObject || m == &DBMemo::staticMetaObject) return Kind::Memo;
-    if (m == &DBLookupCombo::staticMetaObject) return Kind::Combo;
+    if (t == typeid(QPlainTextEdit) || t == typeid(DBMemo)) return Kind::Memo;
+    if (t == typeid(DBLookupCombo)) return Kind::Combo;
     return Kind::None;
 }
 

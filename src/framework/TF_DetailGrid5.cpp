@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <typeinfo>
 
 #include "framework/DBGrid.h"
 #include "framework/DataAwareControl.h"
@@ -155,19 +156,19 @@ void TF_DetailGrid5::FormActivate() {
     for (QObject* o : findChildren<QObject*>()) {
         TSavedObject s;
         s.SavedObject = o;
-        const QMetaObject* m = o->metaObject();
-        if (m == &SpeedButton::staticMetaObject && o != B_Sair) {
+        const std::type_info& t = typeid(*o);  // exactly these classes, not subclasses
+        if (t == typeid(SpeedButton) && o != B_Sair) {
             auto* b = static_cast<QWidget*>(o);
             s.SavedClass = "TSpeedButton";
             s.Enabled = b->isEnabled();
             b->setEnabled(false);
-        } else if (m == &QAction::staticMetaObject && o != Sair1) {
+        } else if (t == typeid(QAction) && o != Sair1) {
             auto* a = static_cast<QAction*>(o);
             if (a->isSeparator()) continue;
             s.SavedClass = "TMenuItem";
             s.Enabled = a->isEnabled();
             a->setEnabled(false);
-        } else if (m == &DBGrid::staticMetaObject) {
+        } else if (t == typeid(DBGrid)) {
             auto* g = static_cast<DBGrid*>(o);
             s.SavedClass = "TDBGrid";
             s.ReadOnly = g->readOnly();

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "framework/BaseForm.h"
+#include "framework/DBGrid.h"
+#include "framework/SpeedButton.h"
+#include "framework/ToolBarPanel.h"
 #include "framework/TranslationTable.h"
 #include "hostdb/Dataset.h"
 
@@ -11,10 +14,6 @@ class QAction;
 class QMenu;
 
 namespace framework {
-
-class DBGrid;
-class SpeedButton;
-class ToolBarPanel;
 
 // One control state put aside by the read-only switch.
 struct TSavedObject {

@@ -2,6 +2,9 @@
 #include <functional>
 
 #include "framework/BaseForm.h"
+#include "framework/DBGrid.h"
+#include "framework/SpeedButton.h"
+#include "framework/ToolBarPanel.h"
 #include "framework/TranslationTable.h"
 #include "hostdb/Dataset.h"
 
@@ -10,10 +13,7 @@ class QMenu;
 
 namespace framework {
 
-class DBGrid;
 class FiltroGlobal;
-class SpeedButton;
-class ToolBarPanel;
 
 // List (browse) window over one query, MainTable, whose SQL and update
 // statements the derived window gives. Buttons follow the user's rights and

@@ -1,9 +1,10 @@
 #pragma once
 #include "framework/BaseForm.h"
+#include "framework/DBGrid.h"
+#include "framework/SpeedButton.h"
+#include "framework/ToolBarPanel.h"
 
 namespace framework {
-
-class ToolBarPanel;
 
 // Plain window with the white toolbar strip and no behaviour of its own.
 class TF_Global_Form5 : public BaseForm {

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "framework/BaseForm.h"
+#include "framework/DBGrid.h"
+#include "framework/SpeedButton.h"
+#include "framework/ToolBarPanel.h"
 #include "hostdb/Dataset.h"
 
 class QAction;
@@ -12,10 +15,6 @@ class QMenu;
 class QRadioButton;
 
 namespace framework {
-
-class DBGrid;
-class SpeedButton;
-class ToolBarPanel;
 
 enum class pgStyle { pgSingle, pgWordSearch };
 

@@ -6,8 +6,6 @@ class QMenu;
 
 namespace framework {
 
-class SpeedButton;
-
 // Simple window with a close button; Enter moves to the next control.
 class TF_Single_Form5 : public TF_Global_Form5 {
     Q_OBJECT

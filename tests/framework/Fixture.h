@@ -43,6 +43,9 @@ class PessoaDetalhe : public framework::TF_DetailGrid5 {
         edtNome->OnExit = [this](QWidget*) { ++nomeExits; };
         body()->addWidget(edtCodigo);
         body()->addWidget(edtNome);
+        gridItens = new framework::DBGrid(this);
+        gridItens->setObjectName("gridItens");
+        body()->addWidget(gridItens);
         edtCodigo->setFocus();
     }
     void bind(hostdb::Dataset& ds) {
@@ -50,6 +53,7 @@ class PessoaDetalhe : public framework::TF_DetailGrid5 {
         edtNome->setDataSource(&ds, "NOME");
     }
     framework::DBEdit *edtCodigo, *edtNome;
+    framework::DBGrid* gridItens;
     int nomeExits = 0;
 };
 

@@ -142,12 +142,12 @@ class RecordWindowsTest : public QObject {
         script.drive([&](QDialog* w) {
             auto* d = static_cast<PessoaDetalhe*>(w);
             states = {d->B_Novo->isEnabled(), d->B_Grava->isEnabled(), d->Grava1->isEnabled(),
-                      d->B_Sair->isEnabled(), d->Sair1->isEnabled()};
+                      d->B_Sair->isEnabled(), d->Sair1->isEnabled(),   d->gridItens->readOnly()};
             type(d->edtNome, "Zeca");
             QTest::keyClick(d->edtNome, Qt::Key_Escape);
         });
         list->B_Altera->click();
-        QCOMPARE(states, QList<bool>({false, false, false, true, true}));
+        QCOMPARE(states, QList<bool>({false, false, false, true, true, true}));
         QVERIFY(script.messages().empty());
         QCOMPARE(data->names(), "1=Ana;2=Bia;3=Caio;");
         QVERIFY(!list->MainTable.updatesPending());
@@ -155,9 +155,11 @@ class RecordWindowsTest : public QObject {
 
         // The next insert undoes the read-only switch.
         rights.NO_Update = false;
-        script.drive([&](QDialog*) { states = {detalhe()->B_Grava->isEnabled()}; });
+        script.drive([&](QDialog*) {
+            states = {detalhe()->B_Grava->isEnabled(), detalhe()->gridItens->readOnly()};
+        });
         list->B_Novo->click();
-        QCOMPARE(states, QList<bool>({true}));
+        QCOMPARE(states, QList<bool>({true, false}));
     }
 
     void gravaWhileTypingSavesTheTextAndRunsTheExitHandlerOnce() {
