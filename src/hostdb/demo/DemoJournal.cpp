@@ -96,15 +96,16 @@ JournalWriter::Entry JournalWriter::openingEntry() {
     e.documento = "ABERTURA";
     e.complemento = "Implantação dos saldos iniciais conforme balanço de abertura";
     int64_t caixa = 1'500'000, banco1 = 180'000'000, banco2 = 95'000'000, estoque = 240'000'000,
-            maquinas = 1'250'000'000;
+            maquinas = 1'250'000'000, financiamento = 400'000'000;
     e.items = {
         {conta::kCaixa, 'D', caixa},
         {conta::kBancoCooperativo, 'D', banco1},
         {conta::kBancoCerrado, 'D', banco2},
         {conta::kMateriaPrima, 'D', estoque},
         {conta::kMaquinas, 'D', maquinas},
-        {conta::kCapitalSocial, 'C', caixa + banco1 + banco2 + estoque + maquinas, false,
-         "Capital integralizado pelos sócios"},
+        {conta::kFinanciamento, 'C', financiamento, false, "Contrato FINAME nº 40.2211-7"},
+        {conta::kCapitalSocial, 'C', caixa + banco1 + banco2 + estoque + maquinas - financiamento,
+         false, "Capital integralizado pelos sócios"},
     };
     return e;
 }
@@ -125,8 +126,20 @@ JournalWriter::Entry JournalWriter::splitEntry(int64_t count, const Date& day) {
     return e;
 }
 
-JournalWriter::Entry JournalWriter::randomEntry(int64_t maxItems, const Date& day) {
+int64_t JournalWriter::available(int64_t company, const std::string& conta) const {
+    auto it = running_.find({company, conta});
+    int64_t balance = it == running_.end() ? 0 : it->second;
+    return conta[0] == '1' ? balance : -balance;
+}
+
+JournalWriter::Entry JournalWriter::randomEntry(int64_t company, int64_t maxItems,
+                                                const Date& day) {
     Entry e;
+    // Up to what the account holds; 0 when too little is left to be worth an entry.
+    auto upTo = [&](const std::string& conta, int64_t wanted) {
+        int64_t v = std::min(wanted, available(company, conta));
+        return v < 10'000 ? 0 : v;
+    };
     std::string doc = std::to_string(++documentNumber_);
     std::string comp = competencia(day);
     const char* banco = random_.percent(70) ? conta::kBancoCooperativo : conta::kBancoCerrado;
@@ -174,7 +187,7 @@ JournalWriter::Entry JournalWriter::randomEntry(int64_t maxItems, const Date& da
         e.complemento = "Exportação de flanges – contrato de câmbio nº " + doc;
         e.items = {{banco, 'D', v}, {conta::kVendaExterna, 'C', v}};
     } else if (kind <= 50) {  // customer pays
-        int64_t v = random_.between(50'000, 6'000'000);
+        int64_t v = upTo(conta::kClientes, random_.between(50'000, 6'000'000));
         std::string c = cliente();
         e.origem = 3;
         e.historico = 20;
@@ -195,7 +208,7 @@ JournalWriter::Entry JournalWriter::randomEntry(int64_t maxItems, const Date& da
                    {conta::kIcmsRecuperar, 'D', icms},
                    {conta::kFornecedoresMp, 'C', gross, false, f}};
     } else if (kind <= 70) {  // supplier paid
-        int64_t v = random_.between(100'000, 4'000'000);
+        int64_t v = upTo(conta::kFornecedoresMp, random_.between(100'000, 4'000'000));
         std::string f = fornecedor();
         e.origem = 3;
         e.historico = 31;
@@ -213,10 +226,10 @@ JournalWriter::Entry JournalWriter::randomEntry(int64_t maxItems, const Date& da
                    {conta::kInssPatronal, 'D', inss, true}, {conta::kInssRecolher, 'C', inss},
                    {conta::kFgts, 'D', fgts, true},         {conta::kFgtsRecolher, 'C', fgts}};
     } else if (kind <= 77) {  // wages and charges paid
-        int64_t v = random_.between(1'000'000, 9'000'000);
         const char* which = random_.pick(std::vector<const char*>{
             conta::kSalariosPagar, conta::kInssRecolher, conta::kFgtsRecolher, conta::kIcmsRecolher,
-            conta::kPisRecolher, conta::kCofinsRecolher});
+            conta::kPisRecolher, conta::kCofinsRecolher, conta::kFornecedoresServicos});
+        int64_t v = upTo(which, random_.between(1'000'000, 9'000'000));
         e.origem = 3;
         e.historico = 60;
         e.documento = "GUIA " + comp;
@@ -241,11 +254,13 @@ JournalWriter::Entry JournalWriter::randomEntry(int64_t maxItems, const Date& da
         e.complemento = "Tarifa de manutenção de conta\nExtrato de " + comp;
         e.items = {{conta::kTarifas, 'D', v}, {banco, 'C', v}};
     } else if (kind <= 92) {  // cost of goods sold and production
-        int64_t v = random_.between(100'000, 4'000'000);
+        bool sold = random_.percent(50);
+        int64_t v = upTo(sold ? conta::kProdutosAcabados : conta::kMateriaPrima,
+                         random_.between(100'000, 4'000'000));
         e.origem = 6;
         e.historico = 10;
         e.documento = "OP " + doc;
-        if (random_.percent(50)) {
+        if (sold) {
             e.complemento = "Baixa de estoque – custo dos produtos vendidos";
             e.items = {{conta::kCpv, 'D', v, true}, {conta::kProdutosAcabados, 'C', v}};
         } else {
@@ -281,7 +296,7 @@ JournalWriter::Entry JournalWriter::randomEntry(int64_t maxItems, const Date& da
             e.items = {{conta::kAplicacao, 'D', v / 20}, {conta::kRendimentos, 'C', v / 20}};
         }
     } else {  // loan instalment with interest
-        int64_t principal = random_.between(500'000, 2'000'000);
+        int64_t principal = upTo(conta::kFinanciamento, random_.between(500'000, 2'000'000));
         int64_t juros = principal * 9 / 100;
         e.origem = 3;
         e.historico = 51;
@@ -291,7 +306,18 @@ JournalWriter::Entry JournalWriter::randomEntry(int64_t maxItems, const Date& da
                    {conta::kJuros, 'D', juros},
                    {banco, 'C', principal + juros}};
     }
-    if (e.items.empty()) return splitEntry(2, day);
+    bool nothingLeft =
+        std::any_of(e.items.begin(), e.items.end(), [](const Item& it) { return it.cents == 0; });
+    if (e.items.empty() ||
+        nothingLeft) {  // nothing left to pay or write off: the bank's fee instead
+        int64_t v = random_.between(1'500, 60'000);
+        e = Entry();
+        e.origem = 3;
+        e.historico = 51;
+        e.documento = "EXTRATO " + comp;
+        e.complemento = "Tarifa de manutenção de conta\nExtrato de " + comp;
+        e.items = {{conta::kTarifas, 'D', v}, {banco, 'C', v}};
+    }
     return e;
 }
 
@@ -337,6 +363,7 @@ void JournalWriter::write(const JournalCompany& company, const Date& day,
         }
         itemInsert_->insert(r);
         ++items_;
+        running_[{company.codigoEmpresa, it.conta}] += it.tipo == 'D' ? it.cents : -it.cents;
         auto& totals = balances_[balanceKey(conta, filialKey, dayNumber)];
         (it.tipo == 'D' ? totals.debit : totals.credit) += it.cents;
         if (result && it.conta[0] == '4')
@@ -392,7 +419,8 @@ void JournalWriter::writeYear(const JournalCompany& company, int year, int64_t i
         const Date& day =
             days[static_cast<size_t>(done * static_cast<int64_t>(days.size()) / items)];
         // Near the end the last entry takes exactly what is left, so the count is exact.
-        Entry e = remaining <= 10 ? splitEntry(remaining, day) : randomEntry(remaining - 2, day);
+        Entry e = remaining <= 10 ? splitEntry(remaining, day)
+                                  : randomEntry(company.codigoEmpresa, remaining - 2, day);
         int64_t pick = random_.between(1, weightTotal);
         size_t branch = 0;
         while (pick > company.pesoFiliais[branch]) pick -= company.pesoFiliais[branch++];

@@ -64,7 +64,10 @@ class JournalWriter {
     };
 
   private:
-    Entry randomEntry(int64_t maxItems, const Date& day);
+    Entry randomEntry(int64_t company, int64_t maxItems, const Date& day);
+    // What an account holds on its natural side (debit for assets, credit for
+    // liabilities), so payments and write-offs never exceed what was booked.
+    int64_t available(int64_t company, const std::string& conta) const;
     Entry splitEntry(int64_t count, const Date& day);
     Entry openingEntry();
     void write(const JournalCompany& company, const Date& day, const std::optional<int64_t>& filial,
@@ -93,6 +96,8 @@ class JournalWriter {
     };
     std::unordered_map<uint64_t, Totals> balances_;
     std::vector<Value> entryRow_, itemRow_;
+    // (company, classification) -> running balance, debit positive.
+    std::map<std::pair<int64_t, std::string>, int64_t> running_;
 };
 
 }  // namespace hostdb::demo
