@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+
+#include "ModuleTestSupport.h"
+#include "framework/DialogScript.h"
+#include "framework/Guard.h"
+#include "framework/LangDispatcher.h"
+#include "hostdb/Errors.h"
+#include "module/ClockCheck.h"
+#include "module/DataModuleLibrary.h"
+#include "module/ModuleObjects.h"
+#include "module/RolePassword.h"
+#include "module/SessionParameters.h"
+#include "module/TF_Erro.h"
+
+using namespace module;
+using hostdb::Date;
+using hostdb::DateTime;
+
+TEST(SessionHandOver, RowsBecomeTheParameterListAndAreConsumed) {
+    struct Case {
+        const char* name;
+        std::vector<std::tuple<std::string, std::string, double>> rows;
+        std::vector<std::string> expected;
+        int language;
+    } cases[] = {
+        {"no LANGUAGE", {{"*BDE*USER NAME", "ANA", 1}}, {"USER NAME=ANA"}, 1},
+        {"LANGUAGE not a number", {{"*BDE*LANGUAGE", "x", 1}}, {"LANGUAGE=x"}, 1},
+        {"LANGUAGE 2", {{"*BDE*LANGUAGE", "2", 1}}, {"LANGUAGE=2"}, 2},
+        {"marker twice in a name", {{"*BDE*LANG*BDE*UAGE", "3", 1}}, {"LANGUAGE=3"}, 3},
+        {"N_VALUE order, first key wins",
+         {{"*BDE*LANGUAGE", "3", 20}, {"*BDE*LANGUAGE", "2", 10}, {"OUTRA", "9", 5}},
+         {"LANGUAGE=2", "LANGUAGE=3"},
+         2},
+    };
+    for (const auto& c : cases) {
+        TempHostDb h;
+        for (auto& [n, v, o] : c.rows) h.addSessionRow(n, v, o);
+        auto lines = LeParametrosSessao(h.db());
+        EXPECT_EQ(lines, c.expected) << c.name;
+        EXPECT_EQ(ParametroInteiro(lines, "LANGUAGE", 1), c.language) << c.name;
+        // Consumed: only rows of other sessions' kinds stay.
+        EXPECT_EQ(
+            h.db().scalar("SELECT COUNT(*) FROM KALVO_SESSION WHERE NAME LIKE '*BDE*%'").asInt(),
+            0);
+        EXPECT_TRUE(LeParametrosSessao(h.db()).empty()) << "second call finds nothing";
+    }
+}
+
+TEST(ClockCheck, ThreeHoursExactlyPassesOneSecondMoreRefuses) {
+    DateTime server(Date(2024, 3, 10), 12, 0, 0);
+    struct Case {
+        DateTime local;
+        bool ok;
+    } cases[] = {
+        {DateTime(Date(2024, 3, 10), 9, 0, 0), true},
+        {DateTime(Date(2024, 3, 10), 15, 0, 0), true},
+        {DateTime(Date(2024, 3, 10), 8, 59, 59), false},
+        {DateTime(Date(2024, 3, 10), 15, 0, 1), false},
+        {DateTime(Date(2024, 3, 11), 12, 0, 0), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RelogiosCompativeis(server, c.local), c.ok) << c.local.toDmy();
+}
+
+class ModuleLifecycle : public ::testing::Test {
+  protected:
+    void SetUp() override { CarregaModulo(); }
+    void TearDown() override { LiberaModulo(); }
+    TempHostDb host;
+};
+
+TEST_F(ModuleLifecycle, DBSyncAttachesTakesParametersAndSetsLanguage) {
+    host.addSessionRow("*BDE*LANGUAGE", "3", 1);
+    DBSyncImpl(&host.db());
+    EXPECT_EQ(&Data_Base(), &host.db());
+    EXPECT_EQ(framework::LangDispatcher::instance().language(), 3);
+    EXPECT_EQ(Modulo().DataModule_Library->Database1.Params,
+              std::vector<std::string>{"LANGUAGE=3"});
+    DBSyncImpl(&host.db());  // no rows left: empty list, Portuguese
+    EXPECT_TRUE(Modulo().DataModule_Library->Database1.Params.empty());
+    EXPECT_EQ(framework::LangDispatcher::instance().language(), 1);
+}
+
+TEST_F(ModuleLifecycle, ModalOpeningChecksTheClock) {
+    DBSyncImpl(&host.db());
+    framework::DialogScript script;
+    Modulo().RelogioLocal = [] { return hostdb::DateTime::now().date().addDays(-1); };
+    ExApuracaoContabilImpl(true);
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.lastText(), QString::fromUtf8(kMensagemRelogio));
+    EXPECT_TRUE(script.modalRuns().empty());
+    Modulo().RelogioLocal = [] { return hostdb::DateTime::now(); };
+    ExApuracaoContabilImpl(true);
+    EXPECT_EQ(script.modalRuns().size(), 1u);
+    EXPECT_TRUE(Modulo().F_ApuracaoContabil.isNull()) << "a modal window is freed after its run";
+}
+
+TEST_F(ModuleLifecycle, ErrorWindowTranslatesAndCopiesBothTexts) {
+    DBSyncImpl(&host.db());
+    framework::DialogScript script;
+    std::string technical;
+    try {
+        host.db().execute("INSERT INTO KALVO_SESSION (NAME) VALUES (NULL)");
+    } catch (const hostdb::DatabaseError& e) {
+        technical = e.what();
+    }
+    ASSERT_FALSE(technical.empty());
+    framework::runGuarded(
+        [&] { host.db().execute("INSERT INTO KALVO_SESSION (NAME) VALUES (NULL)"); });
+    TF_Erro& erro = *Modulo().F_Erro;
+    ASSERT_EQ(script.modalRuns().size(), 1u);
+    EXPECT_EQ(erro.sMensagemTecnica.toStdString(), technical);
+    EXPECT_NE(erro.Memo1->toPlainText().toStdString(), technical)
+        << "shown text is the translation";
+    erro.Copiarinformaestcnicas1Click();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "****** Mensagem Exibida ******\n" + erro.Memo1->toPlainText() +
+                  "\n\n****** Mensagem Técnica ******\n" + QString::fromStdString(technical));
+}
+
+TEST_F(ModuleLifecycle, OwnConnectionNeedsTheRolePasswordAndNeverShowsIt) {
+    const std::string secret = "SEGREDO123";
+    host.db().execute(
+        "INSERT INTO PAPEL_BANCO (NOME, SAL, HASH_SENHA) VALUES ('KALVO_USER', 'ab', :H)",
+        {{"H", DigestoSenha("ab", secret)}});
+    TDatabase& db = Modulo().DataModule_Library->Database1;
+    db.Close();
+    db.Params = {"SERVER NAME=" + host.path(), "DEFAULT COMPANY=7"};
+    setenv("KALVO_SETTINGS", "/nonexistent", 1);
+    setenv("KALVO_ROLE_PASSWORD", "errada", 1);
+    try {
+        db.Connection();
+        FAIL() << "wrong password accepted";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()).find("errada"), std::string::npos);
+    }
+    EXPECT_FALSE(db.Connected());
+    setenv("KALVO_ROLE_PASSWORD", secret.c_str(), 1);
+    hostdb::Connection& c = db.Connection();
+    EXPECT_EQ(c.session().company.value_or(0), 7);
+    unsetenv("KALVO_ROLE_PASSWORD");
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
