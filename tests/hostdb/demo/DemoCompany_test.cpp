@@ -21,30 +21,44 @@ int64_t cents(const Value& v) {
     return std::llround(v.asDouble() * 100.0);
 }
 
-// One demo database shared by the integrity tests: they only read it.
-class DemoIntegrity : public ::testing::Test {
+// One demo database per backend, shared by the integrity tests: they only read it.
+class DemoIntegrity : public ::testing::TestWithParam<Backend> {
   protected:
     static constexpr int64_t kItems = 4000;
     static constexpr int kFirstYear = 2022;
-    static inline TempDbFile* file = nullptr;
-    static inline std::unique_ptr<Connection> db;
 
-    static void SetUpTestSuite() {
-        file = new TempDbFile;
-        db = openDatabase(DatabaseLocation{file->path(), {}}, true);
-        DemoOptions options;
-        options.items = kItems;
-        options.seed = 7;
-        options.firstYear = kFirstYear;
-        buildDemo(*db, options);
+    struct Built {
+        TempDbFile file;
+        std::unique_ptr<TempPgDatabase> pg;
+        std::unique_ptr<Connection> db;
+    };
+    static inline std::map<Backend, std::unique_ptr<Built>> built;
+
+    void SetUp() override {
+        if (GetParam() == Backend::Postgres) KALVO_SKIP_WITHOUT_PG();
+        auto& b = built[GetParam()];
+        if (!b) {
+            b = std::make_unique<Built>();
+            DatabaseLocation where{b->file.path(), {}};
+            if (GetParam() == Backend::Postgres) {
+                b->pg = std::make_unique<TempPgDatabase>();
+                where.pgConnInfo = b->pg->connInfo();
+            }
+            b->db = openDatabase(where, true);
+            DemoOptions options;
+            options.items = kItems;
+            options.seed = 7;
+            options.firstYear = kFirstYear;
+            buildDemo(*b->db, options);
+        }
+        db = b->db.get();
     }
-    static void TearDownTestSuite() {
-        db.reset();
-        delete file;
-    }
+    static void TearDownTestSuite() { built.clear(); }
+
+    Connection* db = nullptr;
 };
 
-TEST_F(DemoIntegrity, EveryEntryBalancesAndTheJournalHoldsTheItemsAsked) {
+TEST_P(DemoIntegrity, EveryEntryBalancesAndTheJournalHoldsTheItemsAsked) {
     Query q(*db,
             "SELECT L.ID_LANCAMENTO_CONTABIL, L.VALOR, L.ORIGEM, I.TIPO, I.VALOR AS ITEM "
             "FROM LANCAMENTO_CONTABIL L JOIN ITEM_LANCAMENTO_CONTABIL I "
@@ -91,7 +105,7 @@ TEST_F(DemoIntegrity, EveryEntryBalancesAndTheJournalHoldsTheItemsAsked) {
               0);
 }
 
-TEST_F(DemoIntegrity, SaldoContaEqualsItsItemsForEveryAccountBranchAndDay) {
+TEST_P(DemoIntegrity, SaldoContaEqualsItsItemsForEveryAccountBranchAndDay) {
     using Key = std::tuple<int64_t, int64_t, std::string>;
     std::map<Key, std::pair<int64_t, int64_t>> fromItems, stored;
     Query items(*db,
@@ -117,7 +131,7 @@ TEST_F(DemoIntegrity, SaldoContaEqualsItsItemsForEveryAccountBranchAndDay) {
     EXPECT_EQ(stored, fromItems);
 }
 
-TEST_F(DemoIntegrity, EveryAccountHangsFromAnExistingParentOfItsCompany) {
+TEST_P(DemoIntegrity, EveryAccountHangsFromAnExistingParentOfItsCompany) {
     struct Account {
         int64_t company;
         std::string cls;
@@ -158,7 +172,7 @@ TEST_F(DemoIntegrity, EveryAccountHangsFromAnExistingParentOfItsCompany) {
     EXPECT_TRUE(inactive);
 }
 
-TEST_F(DemoIntegrity, ClosingEntriesZeroTheResultAccountsOfEveryBranchAtYearEnd) {
+TEST_P(DemoIntegrity, ClosingEntriesZeroTheResultAccountsOfEveryBranchAtYearEnd) {
     for (int year : {kFirstYear, kFirstYear + 1}) {
         std::map<std::tuple<int64_t, int64_t>, int64_t> before, after;
         Query q(*db,
@@ -197,7 +211,7 @@ TEST_F(DemoIntegrity, ClosingEntriesZeroTheResultAccountsOfEveryBranchAtYearEnd)
     }
 }
 
-TEST_F(DemoIntegrity, HostRowsComputationsAndReferentialMapping) {
+TEST_P(DemoIntegrity, HostRowsComputationsAndReferentialMapping) {
     Query q(*db,
             "SELECT DATA_INICIAL, DATA_FECHAMENTO, USUARIO_FECHAMENTO, ECF_CONTADOR_NOME, "
             "ESCRITURACAO_CONSOLIDADA, ID_APURACAO_CONTABIL FROM APURACAO_CONTABIL "
@@ -218,6 +232,17 @@ TEST_F(DemoIntegrity, HostRowsComputationsAndReferentialMapping) {
                          {{"A", open}})
                   .asInt(),
               kEmpresaConsolidada);
+
+    // New rows the module or the host numbers from a sequence never collide with the demo's.
+    for (auto [sequence, table, key] :
+         {std::tuple{"SQ_LANCAMENTO_CONTABIL", "LANCAMENTO_CONTABIL", "ID_LANCAMENTO_CONTABIL"},
+          std::tuple{"SQ_ITEM_LANCAMENTO_CONTABIL", "ITEM_LANCAMENTO_CONTABIL",
+                     "ID_ITEM_LANCAMENTO"},
+          std::tuple{"SQ_CONTA_CONTABIL", "CONTA_CONTABIL", "CODIGO_CONTA_CONTABIL"},
+          std::tuple{"SQ_APURACAO_CONTABIL", "APURACAO_CONTABIL", "ID_APURACAO_CONTABIL"}})
+        EXPECT_GT(db->nextValue(sequence),
+                  db->scalar(std::string("SELECT MAX(") + key + ") FROM " + table).asInt())
+            << sequence;
 
     // The user the host signs in with sees the head companies.
     db->session().userName = kUsuarioDemo;
@@ -247,6 +272,8 @@ TEST_F(DemoIntegrity, HostRowsComputationsAndReferentialMapping) {
             << year;
     }
 }
+
+KALVO_BACKEND_SUITE(DemoIntegrity);
 
 // A digest of the journal, the balances and the chart, row by row in key order.
 uint64_t fingerprint(Connection& c) {
