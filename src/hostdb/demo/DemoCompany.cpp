@@ -154,6 +154,9 @@ class DemoBuilder {
              "702.118.455/0099", "4100", "38402-028", "Uberlândia", "MG", nullptr, "2062",
              "2539001", 0, nullptr},
         };
+        const std::map<std::string, std::string> ddd = {
+            {"Belo Horizonte", "31"}, {"Contagem", "31"}, {"Betim", "31"},
+            {"Campinas", "19"},       {"Curitiba", "41"}, {"Uberlândia", "34"}};
         for (const auto& e : list) {
             insertRow(
                 c_, "EMPRESA",
@@ -173,7 +176,8 @@ class DemoBuilder {
                  {"CIDADE", e.cidade},
                  {"UF", e.uf},
                  {"ID_PAIS", brasil},
-                 {"TELEFONE", "(31) 3" + e.cnpj.substr(8, 3) + "-" + e.cnpj.substr(4, 4)},
+                 {"TELEFONE",
+                  "(" + ddd.at(e.cidade) + ") 3" + e.cnpj.substr(8, 3) + "-" + e.cnpj.substr(4, 4)},
                  {"E_MAIL", orNull(e.email)},
                  {"NATUREZA_ESTABELECIMENTO", e.natureza},
                  {"CNAE", e.cnae},
@@ -446,7 +450,7 @@ class DemoBuilder {
                  {"ECF_COD_QUALIF_PJ", "01"},
                  {"ECF_FORMA_TRIB_PER", "E"},
                  {"ECF_MES_BAL_RED", "E"},
-                 {"ECF_IND_ALIQ_CSLL", year >= 2019 ? "1" : (year >= 2015 ? "1" : "N")},
+                 {"ECF_IND_ALIQ_CSLL", year >= 2015 ? "1" : "N"},  // 9%, or "no" before 2015
                  {"ECF_IND_AVAL_ESTOQ", 1},
                  {"ECF_IND_OP_EXT", "S"},
                  {"ECF_IND_REC_EXT", "S"},
