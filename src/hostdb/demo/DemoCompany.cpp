@@ -176,8 +176,8 @@ class DemoBuilder {
                  {"CIDADE", e.cidade},
                  {"UF", e.uf},
                  {"ID_PAIS", brasil},
-                 {"TELEFONE",
-                  "(" + ddd.at(e.cidade) + ") 3" + e.cnpj.substr(8, 3) + "-" + e.cnpj.substr(4, 4)},
+                 {"TELEFONE", "(" + ddd.at(e.cidade) + ") 3" + e.cnpj.substr(3, 3) + "-" +
+                                  e.cnpj.substr(10, 4)},
                  {"E_MAIL", orNull(e.email)},
                  {"NATUREZA_ESTABELECIMENTO", e.natureza},
                  {"CNAE", e.cnae},
