@@ -11,6 +11,7 @@
 #include "hostdb/routines/PkgContaContabil.h"
 #include "sped/ecd/EcdFiles.h"
 #include "sped/ecd/EcdRun.h"
+#include "util/Rotinas.h"
 
 namespace sped::ecd {
 
@@ -24,14 +25,6 @@ namespace {
 
 std::string trimText(const std::string& s) {
     return trimmed(s);
-}
-
-int64_t empresaDaFilial(hostdb::Connection& c, int64_t company) {
-    hostdb::Value v = c.scalar("SELECT CODIGO_EMPRESA FROM FILIAL WHERE CODIGO_EMPRESA_FILIAL = :E",
-                               {{"E", company}});
-    if (!v.isNull()) return v.asInt();
-    v = c.scalar("SELECT CODIGO_EMPRESA FROM EMPRESA WHERE CODIGO_EMPRESA = :E", {{"E", company}});
-    return v.isNull() ? 0 : v.asInt();
 }
 
 bool isWholeNumber(const std::string& s) {
@@ -52,7 +45,7 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
                          "Versão de leiaute ECD não suportada: " + o.layout);
 
     // 1. Head company for the branch lookups.
-    const int64_t head = empresaDaFilial(c, o.company);
+    const int64_t head = util::EmpresaDaFilial(c, static_cast<double>(o.company));
 
     // 2. Period gate; an empty date counts as one before 2014.
     const hostdb::Date gate(2014, 1, 1);

@@ -8,6 +8,7 @@
 #include "hostdb/routines/PkgContaContabil.h"
 #include "sped/NumberFormat.h"
 #include "util/Encoding.h"
+#include "util/Rotinas.h"
 #include "util/Sha1.h"
 
 namespace sped::ecd {
@@ -95,19 +96,14 @@ const Value& field(const std::map<std::string, Value>& row, const std::string& n
 
 // ---------------------------------------------------------------- scratch lists
 
-ScratchLists::ScratchLists(hostdb::Connection& c)
-    : clear_(c, "DELETE FROM CLAUSULA_IN WHERE CHAVE = :CHAVE"),
-      number_(c, "INSERT INTO CLAUSULA_IN (CHAVE, NUMERO) VALUES (:CHAVE, :DADOS)"),
-      text_(c, "INSERT INTO CLAUSULA_IN (CHAVE, CARACTER) VALUES (:CHAVE, :DADOS)") {}
-
 void ScratchLists::clear(int key) {
-    clear_.bind("CHAVE", key).execute();
+    util::LimpaClausulaIn(c_, key);
 }
 void ScratchLists::add(int key, int64_t number) {
-    number_.bind("CHAVE", key).bind("DADOS", number).execute();
+    util::GravaClausulaIn(c_, key, Value(number));
 }
 void ScratchLists::add(int key, const std::string& text) {
-    text_.bind("CHAVE", key).bind("DADOS", text).execute();
+    util::GravaClausulaIn(c_, key, Value(text));
 }
 
 // ---------------------------------------------------------------- run

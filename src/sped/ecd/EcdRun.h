@@ -28,16 +28,16 @@ constexpr int kParentList2 = 6;
 constexpr int kDreFinal = 20;
 constexpr int kDreInitial = 21;
 
-// Clears and fills the session's scratch lists with statements prepared once.
+// The session's scratch lists (CLAUSULA_IN) by key.
 class ScratchLists {
   public:
-    explicit ScratchLists(hostdb::Connection& c);
+    explicit ScratchLists(hostdb::Connection& c) : c_(c) {}
     void clear(int key);
     void add(int key, int64_t number);
     void add(int key, const std::string& text);
 
   private:
-    hostdb::Query clear_, number_, text_;
+    hostdb::Connection& c_;
 };
 
 // One generation run of one layout: the records of every block in file order.
