@@ -4,6 +4,7 @@
 
 #include "hostdb/Errors.h"
 #include "hostdb/Query.h"
+#include "hostdb/routines/PkgKalvo.h"
 #include "util/Encoding.h"
 
 namespace util {
@@ -48,7 +49,7 @@ std::string UsuarioAtual(hostdb::Connection& c) {
 }
 
 hostdb::Value EmpresaAtual(hostdb::Connection& c) {
-    const auto& empresa = c.session().company;
+    auto empresa = hostdb::routines::PkgKalvo::GET_EMPRESA(c);
     return empresa ? hostdb::Value(*empresa) : hostdb::Value();
 }
 

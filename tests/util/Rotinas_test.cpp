@@ -5,6 +5,7 @@
 #include "../hostdb/TestDb.h"
 #include "hostdb/Errors.h"
 #include "hostdb/Query.h"
+#include "hostdb/routines/PkgKalvo.h"
 #include "hostdb/schema/Database.h"
 #include "util/LinhaSped.h"
 #include "util/Rotinas.h"
@@ -167,7 +168,7 @@ TEST_P(RotinasTest, ScratchListsStoreEachTypeInItsColumn) {
 
 TEST_P(RotinasTest, SessionUserAndCompany) {
     EXPECT_TRUE(EmpresaAtual(db()).isNull());
-    db().session().company = 3;
+    hostdb::routines::PkgKalvo::SET_EMPRESA(db(), 3);
     db().session().userName = "ANA";
     EXPECT_EQ(EmpresaAtual(db()), Value(int64_t{3}));
     EXPECT_EQ(UsuarioAtual(db()), "ANA");
