@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "EcdFixture.h"
+#include "hostdb/demo/DemoCompany.h"
+#include "sped/Decimal.h"
+
+// The demo company's books: counts agree, the monthly balances equal the
+// journal, and the balance sheet closes, for the closed year and for the
+// consolidated one.
+class EcdDemo : public EcdFixture {
+  protected:
+    void SetUp() override {
+        db = hostdb::openDatabase({dir.file("demo.db"), {}}, true);
+        hostdb::demo::buildDemo(*db);
+    }
+
+    sped::ecd::EcdOptions demoOptions(int64_t computation) {
+        sped::ecd::EcdOptions o;
+        hostdb::Query a(*db,
+                        "SELECT CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL FROM APURACAO_CONTABIL"
+                        " WHERE ID_APURACAO_CONTABIL = :ID");
+        a.bind("ID", computation).open();
+        o.company = a.field(0).asInt();
+        o.start = a.field(1).asDate();
+        o.end = a.field(2).asDate();
+        o.branchLines = {"0"};
+        hostdb::Query f(*db,
+                        "SELECT CODIGO_FILIAL FROM FILIAL WHERE CODIGO_EMPRESA = :E AND ATIVO = 1"
+                        " AND COLIGADA = 0");
+        f.bind("E", o.company);
+        for (f.open(); !f.eof(); f.next()) o.branchLines.push_back(f.field(0).asString());
+        o.order = "1";
+        o.computationId = computation;
+        o.fileName = dir.file("ECD" + std::to_string(computation) + ".txt");
+        return o;
+    }
+
+    static sped::Decimal amount(const std::string& s) {
+        return s.empty() ? sped::Decimal() : sped::Decimal::parse(s);
+    }
+
+    static void checkBooks(const std::vector<Record>& recs) {
+        // I155 debits and credits per account and month against the I250
+        // items of the entries dated in that month (late entries aside).
+        std::map<std::pair<std::string, std::string>, std::pair<sped::Decimal, sped::Decimal>> i155,
+            i250;
+        std::string month, entryMonth;
+        for (const auto& r : recs) {
+            if (r[0] == "I150") month = r[1].substr(2);
+            if (r[0] == "I155") i155[{month, r[1]}] = {amount(r[5]), amount(r[6])};
+            if (r[0] == "I200") entryMonth = r[4] == "X" ? "" : r[2].substr(2);
+            if (r[0] == "I250" && !entryMonth.empty()) {
+                auto& v = i250[{entryMonth, r[1]}];
+                (r[4] == "D" ? v.first : v.second) += amount(r[3]);
+            }
+        }
+        ASSERT_FALSE(i250.empty());
+        for (const auto& [key, v] : i250) {
+            ASSERT_TRUE(i155.count(key)) << key.first << " " << key.second;
+            EXPECT_EQ(i155[key], v) << key.first << " " << key.second;
+        }
+        for (const auto& [key, v] : i155)
+            if (!i250.count(key)) {
+                EXPECT_EQ(v, (std::pair<sped::Decimal, sped::Decimal>{}));
+            }
+        // Assets = liabilities + equity at each J005 closing.
+        sped::Decimal sum;
+        int closings = 0;
+        for (const auto& r : recs) {
+            if (r[0] == "J005") {
+                EXPECT_EQ(sum, sped::Decimal());
+                sum = sped::Decimal();
+                ++closings;
+            }
+            if (r[0] == "J100" && r[4].empty()) sum += r[10] == "D" ? amount(r[9]) : -amount(r[9]);
+        }
+        EXPECT_EQ(sum, sped::Decimal());
+        EXPECT_GE(closings, 1);
+    }
+};
+
+TEST_F(EcdDemo, ClosedYearOfTheDemoCompany) {
+    auto recs = generate(demoOptions(1));
+    checkWholeFile(recs);
+    checkBooks(recs);
+    EXPECT_FALSE(only(recs, "J150").empty());
+    EXPECT_FALSE(only(recs, "I051").empty());
+}
+
+TEST_F(EcdDemo, ConsolidatedYearOfTheDemoCompany) {
+    auto recs = generate(demoOptions(2));
+    checkWholeFile(recs);
+    checkBooks(recs);
+    EXPECT_FALSE(only(recs, "K300").empty());
+    EXPECT_FALSE(only(recs, "K100").empty());
+}
