@@ -44,8 +44,6 @@ SqlFunction balance(Connection& c, F routine) {
 // Every function calls the same routine as the C++ callers; the data routines
 // run their own queries on this connection from inside the calling statement.
 void registerSqlFunctions(Connection& c) {
-    // PostgreSQL calls server-side functions of the same names, created with the schema.
-    if (c.backend() != Backend::Sqlite) return;
     c.registerFunction("SO_NUMERO", 1, [](const Args& a) { return soNumeroValue(a[0]); });
     c.registerFunction("FORMATA_CNPJ", 1, [](const Args& a) { return formataCnpjValue(a[0]); });
     c.registerFunction("FORMATA_CPF", 1, [](const Args& a) { return formataCpfValue(a[0]); });
@@ -55,6 +53,15 @@ void registerSqlFunctions(Connection& c) {
     c.registerFunction("MENSAGEM_ERRO", 1, [](const Args& a) {
         return a[0].isNull() ? Value() : Value(PkgErro::MENSAGEM_ERRO(a[0].asString()));
     });
+    c.registerFunction("NIVEL", 1, [](const Args& a) {
+        if (a[0].isNull()) return Value();
+        auto n = PkgContaContabil::NIVEL(a[0].asString());
+        return n ? Value(*n) : Value();
+    });
+    // PostgreSQL has server versions of the text functions above (registering
+    // checks they exist); the routines below that read data are SQLite's only,
+    // so SQL meant for both backends calls their C++ form instead.
+    if (c.backend() != Backend::Sqlite) return;
 
     // Session (KALVO_USUARIO(), the session's user, is registered by openDatabase).
     c.registerFunction("GET_EMPRESA", 0,
@@ -70,11 +77,6 @@ void registerSqlFunctions(Connection& c) {
     });
 
     // Chart of accounts and balances.
-    c.registerFunction("NIVEL", 1, [](const Args& a) {
-        if (a[0].isNull()) return Value();
-        auto n = PkgContaContabil::NIVEL(a[0].asString());
-        return n ? Value(*n) : Value();
-    });
     c.registerFunction("POSSUI_FILHOS", 1, [&c](const Args& a) {
         return a[0].isNull() ? Value(0) : Value(PkgContaContabil::POSSUI_FILHOS(c, a[0].asInt()));
     });
