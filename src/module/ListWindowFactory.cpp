@@ -4,6 +4,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "framework/TF_PesquisaGlobal.h"
+#include "framework/TF_PesquisaGlobal2.h"
+#include "framework/TF_PesquisaGlobal5.h"
+#include "framework/TF_PesquisaGlobal5Report.h"
+
 namespace module {
 
 QWidget* CriaJanelaLista(QObject* owner) {
@@ -18,6 +23,12 @@ QWidget* CriaJanelaLista(QObject* owner) {
     return w;
 }
 
-void CriaPesquisas(ModuleObjects&) {}
+void CriaPesquisas(ModuleObjects& m) {
+    // Module-wide search dialogs, parked hidden until a window asks for one.
+    m.F_PesquisaGlobal = new framework::TF_PesquisaGlobal();
+    m.F_PesquisaGlobal2 = new framework::TF_PesquisaGlobal2();
+    m.F_PesquisaGlobal5 = new framework::TF_PesquisaGlobal5();
+    m.F_PesquisaGlobal5Report = new framework::TF_PesquisaGlobal5Report();
+}
 
 }  // namespace module

@@ -13,6 +13,7 @@
 #include "module/ListWindowFactory.h"
 #include "module/SessionParameters.h"
 #include "module/TF_Erro.h"
+#include "module/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "util/Rotinas.h"
 
 namespace module {
@@ -32,6 +33,7 @@ void CarregaModulo() {
     m.F_Erro->MensagemErro = [](const std::string& texto) {
         return hostdb::routines::PkgErro::MENSAGEM_ERRO(texto);
     };
+    m.F_Erro->ProcessaInconsistencias = [] { ProcessaInconsistencias(Data_Base()); };
     m.DataModule_Library = new TDataModule_Library(m.Application);
     m.DataModule_Library->DataModuleCreate();
     // Dates without an explicit format are "dd/mm/yyyy" throughout the module.

@@ -4,17 +4,21 @@
 #include <QClipboard>
 #include <QPlainTextEdit>
 
+#include <QLabel>
+#include <QTextDocument>
 #include "ModuleTestSupport.h"
 #include "framework/DialogScript.h"
 #include "framework/Guard.h"
 #include "framework/LangDispatcher.h"
 #include "hostdb/Errors.h"
+#include "hostdb/routines/PkgInconsistenciaContabil.h"
 #include "module/ClockCheck.h"
 #include "module/DataModuleLibrary.h"
 #include "module/ModuleObjects.h"
 #include "module/RolePassword.h"
 #include "module/SessionParameters.h"
 #include "module/TF_Erro.h"
+#include "module/TF_ProcessarContabilizacaoInconsistencia.h"
 
 using namespace module;
 using hostdb::Date;
@@ -143,6 +147,41 @@ TEST_F(ModuleLifecycle, OwnConnectionNeedsTheRolePasswordAndNeverShowsIt) {
     hostdb::Connection& c = db.Connection();
     EXPECT_EQ(c.session().company.value_or(0), 7);
     unsetenv("KALVO_ROLE_PASSWORD");
+}
+
+TEST_F(ModuleLifecycle, PostingErrorsListTheInconsistenciesThenClearThem) {
+    namespace pkg = hostdb::routines::PkgInconsistenciaContabil;
+    DBSyncImpl(&host.db());
+    framework::DialogScript script;
+    // Nothing recorded: the error shows nothing at all.
+    framework::runGuarded([] { throw std::runtime_error("falha CTB_ONLINE sem registros"); });
+    EXPECT_TRUE(script.messages().empty());
+    EXPECT_TRUE(script.modalRuns().empty());
+
+    pkg::registra_inconsistencia(host.db(),
+                                 {1, Date(2024, 1, 5), "77", "NF", "123", "Conta sem histórico"});
+    pkg::registra_inconsistencia(host.db(),
+                                 {1, Date(2024, 1, 4), "78", "NF", "124", "Sem centro de custo"});
+    QString footer, firstKey;
+    script.drive([&](QDialog* w) {
+        auto* janela = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(w);
+        ASSERT_NE(janela, nullptr);
+        footer = janela->Rodape->text();
+        firstKey = QString::fromStdString(janela->Q_Inconsistencia->value("CHAVE").asString());
+        QString printed;
+        janela->Imprimir = [&](QTextDocument& d) { printed = d.toPlainText(); };
+        janela->B_ImprimeClick();
+        EXPECT_TRUE(printed.contains("Relação Inconsistências Contabilização"));
+        EXPECT_TRUE(printed.contains(janela->sPeriodoContabil));
+        EXPECT_TRUE(printed.contains("Sem centro de custo"));
+    });
+    framework::runGuarded(
+        [] { throw std::runtime_error("ORA-20000: erro CTB_ONLINE na contabilização"); });
+    ASSERT_EQ(script.modalRuns().size(), 1u);
+    EXPECT_EQ(footer, "Total:2");
+    EXPECT_EQ(firstKey, "78") << "ordered by date";
+    EXPECT_EQ(host.db().scalar("SELECT COUNT(*) FROM INCONSISTENCIA_CONTABILIZACAO").asInt(), 0);
+    EXPECT_TRUE(script.messages().empty());
 }
 
 int main(int argc, char** argv) {

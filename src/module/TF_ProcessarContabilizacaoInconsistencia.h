@@ -1,0 +1,49 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "framework/TF_Single_Form5.h"
+#include "hostdb/Dataset.h"
+
+class QLabel;
+class QTextDocument;
+
+namespace framework {
+class DBGrid;
+class SpeedButton;
+}  // namespace framework
+
+namespace module {
+
+// Lists (and prints) the inconsistencies the online accounting posting left.
+class TF_ProcessarContabilizacaoInconsistencia : public framework::TF_Single_Form5 {
+    Q_OBJECT
+  public:
+    explicit TF_ProcessarContabilizacaoInconsistencia(hostdb::Connection& db,
+                                                      QWidget* parent = nullptr);
+
+    framework::SpeedButton* B_Imprime;
+    framework::DBGrid* cxGrid1;
+    QLabel* Rodape;  // row count footer
+    std::unique_ptr<hostdb::Dataset> Q_Inconsistencia;
+    QString sEmpresaContabil, sPeriodoContabil;
+
+    void FormCreate() override;
+    void B_ImprimeClick();
+    void AtualizaRodape();
+
+    // The report, as it goes to the printer.
+    std::unique_ptr<QTextDocument> Relatorio() const;
+    // Sends a document to the printer; tests replace it.
+    std::function<void(QTextDocument&)> Imprimir;
+
+  private:
+    hostdb::Connection& db_;
+};
+
+// The error path of the online posting: record, list, then clear the
+// inconsistencies (the clearing runs even when the window fails).
+void ProcessaInconsistencias(hostdb::Connection& db, QWidget* parent = nullptr);
+
+}  // namespace module
