@@ -173,3 +173,38 @@ TEST_P(QueryTest, RegisteredFunctionsAreCallableFromSql) {
         EXPECT_STREQ(e.what(), "falhou aqui");
     }
 }
+
+// Rows are read one by one while other statements run on the same session
+// (lookups per row, writes, a transaction begun midway).
+TEST_P(QueryTest, OpenQueryAndOtherStatementsInterleave) {
+    db->executeScript(ddl("CREATE TABLE LOG (N INTEGER)"));
+    Query ins(*db, "INSERT INTO T (ID, I) VALUES (:ID, :I)");
+    for (int i = 1; i <= 300; ++i) ins.bind("ID", i).bind("I", i * 10).execute();
+    Query rows(*db, "SELECT ID, I FROM T ORDER BY ID");
+    Query lookup(*db, "SELECT I FROM T WHERE ID = :ID");
+    Query log(*db, "INSERT INTO LOG (N) VALUES (:N)");
+    int64_t seen = 0, sum = 0;
+    for (rows.open(); !rows.eof(); rows.next()) {
+        int64_t id = rows.field("ID").asInt();
+        ASSERT_EQ(id, ++seen);
+        if (id == 100) {
+            db->startTransaction();
+            EXPECT_TRUE(db->inTransaction());
+        }
+        if (id % 3 == 0) {
+            lookup.bind("ID", 301 - id).open();
+            sum += lookup.field(0).asInt();
+            log.bind("N", id).execute();
+        }
+    }
+    EXPECT_EQ(seen, 300);
+    EXPECT_EQ(sum, 149500);  // 10 * (301 - id) for every third id
+    EXPECT_TRUE(db->inTransaction());
+    db->commit();
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM LOG").asInt(), 100);
+    // A query left open does not block the next statement.
+    Query left(*db, "SELECT ID FROM T");
+    left.open();
+    EXPECT_EQ(db->execute("DELETE FROM LOG"), 100);
+    EXPECT_EQ(left.field(0).isNull(), false);
+}

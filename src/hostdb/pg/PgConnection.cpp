@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <regex>
 
 #include "hostdb/Errors.h"
@@ -20,7 +21,8 @@ namespace {
 
 // Type OIDs of the built-in types we map (fixed in every server release).
 constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700,
-              kFloat8 = 701, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
+              kFloat8 = 701, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700,
+              kText = 25;
 
 std::string searchPathSql() {
     std::string s = "SET search_path TO ";
@@ -83,11 +85,11 @@ Value numericValue(const char* s, int len) {
     return Value(std::strtod(s, nullptr));
 }
 
-class PgStatement : public Statement {
+class PgStatement : public Statement, public PgRowStream {
   public:
     PgStatement(PgConnection& c, std::string sql) : c_(c), sql_(std::move(sql)) {}
     ~PgStatement() override {
-        PQclear(res_);
+        discard();
         if (!name_.empty()) c_.releaseStatement(std::move(name_));
     }
 
@@ -97,24 +99,42 @@ class PgStatement : public Statement {
         params_[n - 1] = v;
     }
 
+    // Rows arrive one by one (single-row mode), so a long result is never
+    // held whole in memory.
     bool step() override {
-        if (!res_) execute();
-        if (current_ + 1 >= PQntuples(res_)) {
-            current_ = PQntuples(res_);
-            return false;
+        if (finished_) return false;
+        if (!started_) start();
+        for (;;) {
+            PGresult* r = nextResult();
+            if (!r) {
+                finished_ = true;
+                clearRow();
+                return false;
+            }
+            if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+                clearRow();
+                row_ = r;
+                return true;
+            }
+            if (ok(r)) {
+                PQclear(final_);
+                final_ = r;
+                continue;  // the end is the null result that follows
+            }
+            ResultGuard g{r};
+            discard();
+            finished_ = true;
+            throwResultError(c_.handle(), r);
         }
-        ++current_;
-        return true;
     }
 
     int columnCount() const override {
-        if (res_) return PQnfields(res_);
-        // Names are asked for before any row only after step(); describe otherwise.
-        return 0;
+        const PGresult* r = described();
+        return r ? PQnfields(r) : 0;
     }
 
     std::string columnName(int i) const override {
-        std::string n = PQfname(res_, i);
+        std::string n = PQfname(described(), i);
         // The server folds unquoted names to lower case; hand them out as written
         // in the host's SQL (upper case), keeping quoted mixed-case names as they are.
         bool hasUpper = false;
@@ -123,12 +143,11 @@ class PgStatement : public Statement {
     }
 
     Value column(int i) const override {
-        if (!res_ || current_ < 0 || current_ >= PQntuples(res_))
-            throw UsageError("Consulta sem registro corrente");
-        if (PQgetisnull(res_, current_, i)) return Value();
-        const char* s = PQgetvalue(res_, current_, i);
-        int len = PQgetlength(res_, current_, i);
-        switch (PQftype(res_, i)) {
+        if (!row_) throw UsageError("Consulta sem registro corrente");
+        if (PQgetisnull(row_, 0, i)) return Value();
+        const char* s = PQgetvalue(row_, 0, i);
+        int len = PQgetlength(row_, 0, i);
+        switch (PQftype(row_, i)) {
             case kInt2:
             case kInt4:
             case kInt8:
@@ -168,19 +187,71 @@ class PgStatement : public Statement {
     }
 
     int64_t rowsAffected() const override {
-        if (!res_) return 0;
-        const char* n = PQcmdTuples(res_);
+        if (!final_) return 0;
+        const char* n = PQcmdTuples(final_);
         return n && *n ? std::strtoll(n, nullptr, 10) : 0;
     }
 
     void reset() override {
-        PQclear(res_);
-        res_ = nullptr;
-        current_ = -1;
+        discard();
         params_.clear();
     }
 
+    // Another command needs the connection: keep the rest of the rows here.
+    void spill() override {
+        while (streaming_) {
+            PGresult* r = PQgetResult(c_.handle());
+            if (!r) {
+                endStream();
+                break;
+            }
+            buffered_.push_back(r);
+        }
+    }
+
   private:
+    const PGresult* described() const { return row_ ? row_ : final_; }
+
+    void clearRow() {
+        PQclear(row_);
+        row_ = nullptr;
+    }
+
+    void endStream() {
+        streaming_ = false;
+        c_.streamEnded(this);
+    }
+
+    PGresult* nextResult() {
+        if (!buffered_.empty()) {
+            PGresult* r = buffered_.front();
+            buffered_.pop_front();
+            return r;
+        }
+        if (!streaming_) return nullptr;
+        PGresult* r = PQgetResult(c_.handle());
+        if (!r) endStream();
+        return r;
+    }
+
+    // Drops every row not read yet and frees the connection.
+    void discard() {
+        while (streaming_) {
+            PGresult* r = PQgetResult(c_.handle());
+            if (!r) {
+                endStream();
+                break;
+            }
+            PQclear(r);
+        }
+        for (PGresult* r : buffered_) PQclear(r);
+        buffered_.clear();
+        clearRow();
+        PQclear(final_);
+        final_ = nullptr;
+        started_ = finished_ = false;
+    }
+
     // Blobs travel in binary and need a bytea parameter; everything else goes as
     // text of unknown type, so the server infers the type from where it is used
     // (as lenient as SQLite's affinity). Where nothing tells the type
@@ -199,7 +270,7 @@ class PgStatement : public Statement {
                 return hinted ? kTimestamp : 0;
             case Value::Type::Text:
             case Value::Type::Null:
-                return hinted ? 25 : 0;  // text
+                return hinted ? kText : 0;
         }
         return 0;
     }
@@ -231,7 +302,7 @@ class PgStatement : public Statement {
         // A failed prepare inside a transaction would abort it: a savepoint keeps
         // the caller's work when the second, typed attempt is needed.
         bool inTx = PQtransactionStatus(conn) == PQTRANS_INTRANS;
-        if (inTx) run(conn, "SAVEPOINT kalvo_prepare");
+        if (inTx) c_.command("SAVEPOINT kalvo_prepare");
         PGresult* r = tryPrepare(name, types);
         bool hinted = false;
         if (!ok(r)) {
@@ -239,7 +310,7 @@ class PgStatement : public Statement {
             std::string state = st ? st : "";
             if (state == "42P18" || state == "42725") {
                 PQclear(r);
-                if (inTx) run(conn, "ROLLBACK TO SAVEPOINT kalvo_prepare");
+                if (inTx) c_.command("ROLLBACK TO SAVEPOINT kalvo_prepare");
                 types.clear();
                 for (const auto& v : params_) types.push_back(typeFor(v, true));
                 hinted = true;
@@ -250,20 +321,21 @@ class PgStatement : public Statement {
         if (!ok(r)) {
             if (inTx) {
                 try {
-                    run(conn, "ROLLBACK TO SAVEPOINT kalvo_prepare");
-                    run(conn, "RELEASE SAVEPOINT kalvo_prepare");
+                    c_.command("ROLLBACK TO SAVEPOINT kalvo_prepare");
+                    c_.command("RELEASE SAVEPOINT kalvo_prepare");
                 } catch (const DatabaseError&) {
                 }
             }
             throwResultError(conn, r);
         }
-        if (inTx) run(conn, "RELEASE SAVEPOINT kalvo_prepare");
+        if (inTx) c_.command("RELEASE SAVEPOINT kalvo_prepare");
         name_ = name;
         prepared_ = types;
         hinted_ = hinted;
     }
 
-    void execute() {
+    void start() {
+        c_.settle();
         c_.syncSession();
         if (needsPrepare()) prepare();
         size_t n = params_.size();
@@ -298,16 +370,14 @@ class PgStatement : public Statement {
             values[i] = text[i].c_str();
             lengths[i] = static_cast<int>(text[i].size());
         }
-        PQclear(res_);
-        res_ = PQexecPrepared(c_.handle(), name_.c_str(), static_cast<int>(n), values.data(),
-                              lengths.data(), formats.data(), 0);
-        if (!ok(res_)) {
-            PGresult* r = res_;
-            res_ = nullptr;
-            ResultGuard g{r};
-            throwResultError(c_.handle(), r);
-        }
-        current_ = -1;
+        PGconn* conn = c_.handle();
+        if (!PQsendQueryPrepared(conn, name_.c_str(), static_cast<int>(n), values.data(),
+                                 lengths.data(), formats.data(), 0))
+            throwResultError(conn, nullptr);
+        PQsetSingleRowMode(conn);
+        started_ = true;
+        streaming_ = true;
+        c_.streamStarted(this);
     }
 
     PgConnection& c_;
@@ -316,8 +386,10 @@ class PgStatement : public Statement {
     std::vector<Oid> prepared_;
     bool hinted_ = false;
     std::vector<Value> params_;
-    PGresult* res_ = nullptr;
-    int current_ = -1;
+    bool started_ = false, finished_ = false, streaming_ = false;
+    PGresult* row_ = nullptr;    // the current row
+    PGresult* final_ = nullptr;  // end of the command: rows changed, columns of an empty result
+    std::deque<PGresult*> buffered_;
 };
 
 void ignoreNotice(void*, const char*) {}
@@ -366,7 +438,7 @@ PgConnection::PgConnection(const std::string& conninfo) : safeInfo_(redactConnIn
     }
     PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
     // Dates come back as ISO text whatever the server's defaults are.
-    run(conn_, "SET DateStyle TO ISO, YMD; SET IntervalStyle TO iso_8601; " + searchPathSql());
+    command("SET DateStyle TO ISO, YMD; SET IntervalStyle TO iso_8601; " + searchPathSql());
 }
 
 PgConnection::~PgConnection() {
@@ -377,45 +449,56 @@ std::unique_ptr<Connection> openPgConnection(const std::string& conninfo) {
     return std::make_unique<PgConnection>(conninfo);
 }
 
+void PgConnection::settle() const {
+    if (stream_) stream_->spill();
+}
+
+void PgConnection::command(const std::string& sql) {
+    settle();
+    run(conn_, sql);
+}
+
 std::unique_ptr<Statement> PgConnection::prepareRaw(const std::string& sql) {
     return std::make_unique<PgStatement>(*this, sql);
 }
 
 void PgConnection::executeScript(const std::string& sql) {
     syncSession();
-    run(conn_, sql);
+    command(sql);
 }
 
 void PgConnection::createSchemas() {
     std::string sql;
     for (const auto& s : kPgSchemas) sql += "CREATE SCHEMA IF NOT EXISTS " + s + ";";
-    run(conn_, sql);
+    command(sql);
 }
 
 void PgConnection::startTransaction() {
     if (inTransaction()) throw UsageError("Já existe uma transação aberta");
-    run(conn_, "BEGIN");
+    command("BEGIN");
 }
 
 void PgConnection::commit() {
+    settle();
     auto st = PQtransactionStatus(conn_);
     if (st == PQTRANS_INERROR) {
         // The server would turn this COMMIT into a rollback without a word.
-        run(conn_, "ROLLBACK");
+        command("ROLLBACK");
         sessionSynced_ = false;
         throw DatabaseError(
             "A transação foi desfeita: um comando dentro dela falhou antes da confirmação",
             "25P02");
     }
-    if (st == PQTRANS_INTRANS) run(conn_, "COMMIT");
+    if (st == PQTRANS_INTRANS) command("COMMIT");
 }
 
 void PgConnection::rollback() {
-    if (inTransaction()) run(conn_, "ROLLBACK");
+    if (inTransaction()) command("ROLLBACK");
     sessionSynced_ = false;  // settings made inside the transaction went with it
 }
 
 bool PgConnection::inTransaction() const {
+    settle();  // a query still sending rows shows as "active", not as the transaction
     auto st = PQtransactionStatus(conn_);
     return st == PQTRANS_INTRANS || st == PQTRANS_INERROR;
 }
@@ -433,9 +516,8 @@ int64_t PgConnection::nextValue(const std::string& sequence) {
 void PgConnection::createSequence(const std::string& sequence, int64_t start) {
     if (!validObjectName(sequence)) throw UsageError("Nome de sequence inválido: " + sequence);
     // DDL takes no parameters; the name is checked above and the numbers are ours.
-    run(conn_, "CREATE SEQUENCE IF NOT EXISTS " + lower(sequence) + " START WITH " +
-                   std::to_string(start) + " MINVALUE " +
-                   std::to_string(std::min<int64_t>(start, 1)));
+    command("CREATE SEQUENCE IF NOT EXISTS " + lower(sequence) + " START WITH " +
+            std::to_string(start) + " MINVALUE " + std::to_string(std::min<int64_t>(start, 1)));
 }
 
 void PgConnection::registerFunction(const std::string& name, int argCount, SqlFunction) {
@@ -454,11 +536,12 @@ void PgConnection::registerFunction(const std::string& name, int argCount, SqlFu
 std::string PgConnection::newStatementName() {
     // Statements dropped since the last time are deallocated in one round trip,
     // unless a failed transaction would refuse the command.
+    settle();
     if (toDeallocate_.size() >= 16 && PQtransactionStatus(conn_) != PQTRANS_INERROR) {
         std::string sql;
         for (const auto& n : toDeallocate_) sql += "DEALLOCATE " + n + ";";
         toDeallocate_.clear();
-        run(conn_, sql);
+        command(sql);
     }
     return "kalvo_s" + std::to_string(++statementCounter_);
 }
@@ -474,6 +557,7 @@ void PgConnection::syncSession() {
     if (sessionSynced_ && s.company == synced_.company && s.userName == synced_.userName &&
         s.language == synced_.language)
         return;
+    settle();
     if (PQtransactionStatus(conn_) == PQTRANS_INERROR) return;
     std::string company = s.company ? std::to_string(*s.company) : "";
     std::string language = std::to_string(s.language);

@@ -9,6 +9,18 @@ struct pg_conn;
 
 namespace hostdb {
 
+// A statement whose rows are still arriving from the server. Before any other
+// command the connection asks it to read the rest into its own buffer, so a
+// query can be read row by row (memory does not grow with the result) and
+// still run other statements while it is open.
+class PgRowStream {
+  public:
+    virtual void spill() = 0;
+
+  protected:
+    ~PgRowStream() = default;
+};
+
 // The schemas the host database is split into; search_path lists them in this order.
 extern const std::vector<std::string> kPgSchemas;
 
@@ -48,9 +60,16 @@ class PgConnection : public Connection {
     std::string newStatementName();
     void releaseStatement(std::string name);
     void syncSession();
+    void settle() const;  // the connection free for a new command
+    void streamStarted(PgRowStream* s) { stream_ = s; }
+    void streamEnded(PgRowStream* s) {
+        if (stream_ == s) stream_ = nullptr;
+    }
+    void command(const std::string& sql);  // a statement without parameters
 
   private:
     pg_conn* conn_ = nullptr;
+    mutable PgRowStream* stream_ = nullptr;
     std::string safeInfo_;
     unsigned long statementCounter_ = 0;
     std::vector<std::string> toDeallocate_;
