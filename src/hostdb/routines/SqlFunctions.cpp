@@ -1,5 +1,7 @@
 #include "hostdb/routines/SqlFunctions.h"
 
+#include "hostdb/Errors.h"
+
 #include "hostdb/routines/Formatacao.h"
 #include "hostdb/routines/PkgApuracaoContabil.h"
 #include "hostdb/routines/PkgContaContabil.h"
@@ -13,9 +15,25 @@ namespace {
 
 using Args = std::vector<Value>;
 
-std::optional<int64_t> optionalInt(const Value& v) {
+// Arguments as the routines take them; null or a value that is not one (text
+// that is no number or date) is none, so the function answers "nothing"
+// instead of failing the whole statement.
+std::optional<int64_t> num(const Value& v) {
     if (v.isNull()) return std::nullopt;
-    return v.asInt();
+    try {
+        return v.asInt();
+    } catch (const UsageError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Date> day(const Value& v) {
+    if (v.isNull()) return std::nullopt;
+    try {
+        return v.asDate();
+    } catch (const UsageError&) {
+        return std::nullopt;
+    }
 }
 
 Value fromOptional(const std::optional<int64_t>& v) {
@@ -33,9 +51,12 @@ Value fromOptional(const std::optional<std::string>& v) {
 template <class F>
 SqlFunction balance(Connection& c, F routine) {
     return [&c, routine](const Args& a) -> Value {
-        if (a[0].isNull() || a[1].isNull()) return Value(0.0);
-        std::optional<int64_t> custo = a.size() > 3 ? optionalInt(a[3]) : std::nullopt;
-        return Value(routine(c, a[0].asInt(), a[1].asDate(), optionalInt(a[2]), custo));
+        auto conta = num(a[0]);
+        auto data = day(a[1]);
+        if (!conta || !data) return Value(0.0);
+        if (!a[2].isNull() && !num(a[2])) return Value(0.0);
+        std::optional<int64_t> custo = a.size() > 3 ? num(a[3]) : std::nullopt;
+        return Value(routine(c, *conta, *data, num(a[2]), custo));
     };
 }
 
@@ -73,47 +94,54 @@ void registerSqlFunctions(Connection& c) {
     c.registerFunction("GET_NO_DELETE", 0,
                        [&c](const Args&) { return fromOptional(PkgKalvo::GET_NO_DELETE(c)); });
     c.registerFunction("PERMISSAO_EMPRESA", 1, [&c](const Args& a) {
-        return a[0].isNull() ? Value(0) : Value(PERMISSAO_EMPRESA(c, a[0].asInt()));
+        auto empresa = num(a[0]);
+        return Value(empresa ? PERMISSAO_EMPRESA(c, *empresa) : 0);
     });
 
     // Chart of accounts and balances.
     c.registerFunction("POSSUI_FILHOS", 1, [&c](const Args& a) {
-        return a[0].isNull() ? Value(0) : Value(PkgContaContabil::POSSUI_FILHOS(c, a[0].asInt()));
+        auto conta = num(a[0]);
+        return Value(conta ? PkgContaContabil::POSSUI_FILHOS(c, *conta) : 0);
     });
     for (int n : {3, 4, 6}) {
         c.registerFunction("SALDO_ANTERIOR", n, balance(c, PkgContaContabil::SALDO_ANTERIOR));
         c.registerFunction("SALDO_ATUAL", n, balance(c, PkgContaContabil::SALDO_ATUAL));
     }
     c.registerFunction("PLANO_CONTABIL_REFERENCIAL", 2, [&c](const Args& a) {
-        if (a[0].isNull() || a[1].isNull()) return Value();
-        return fromOptional(
-            PkgContaContabil::PLANO_CONTABIL_REFERENCIAL(c, a[0].asInt(), a[1].asDate()));
+        auto conta = num(a[0]);
+        auto data = day(a[1]);
+        if (!conta || !data) return Value();
+        return fromOptional(PkgContaContabil::PLANO_CONTABIL_REFERENCIAL(c, *conta, *data));
     });
     c.registerFunction("QUANTIDADE_METRICA_DRE", 3, [&c](const Args& a) {
-        if (a[0].isNull() || a[1].isNull() || a[2].isNull()) return Value(0.0);
-        return Value(PkgContaContabil::QUANTIDADE_METRICA_DRE(c, a[0].asDate(), a[1].asDate(),
-                                                              a[2].asInt()));
+        auto inicio = day(a[0]), fim = day(a[1]);
+        auto conta = num(a[2]);
+        if (!inicio || !fim || !conta) return Value(0.0);
+        return Value(PkgContaContabil::QUANTIDADE_METRICA_DRE(c, *inicio, *fim, *conta));
     });
     // The ledger balance: (first CONTA, last CONTA, date, branch key, company).
     c.registerFunction("SALDO_ANTERIOR_RAZAO", 5, [&c](const Args& a) {
-        if (a[0].isNull() || a[1].isNull() || a[2].isNull() || a[4].isNull()) return Value(0.0);
-        return Value(PkgRazaoContabil::SALDO_ANTERIOR(c, a[0].asInt(), a[1].asInt(), a[2].asDate(),
-                                                      optionalInt(a[3]), a[4].asInt()));
+        auto de = num(a[0]), ate = num(a[1]), empresa = num(a[4]);
+        auto data = day(a[2]);
+        if (!de || !ate || !data || !empresa || (!a[3].isNull() && !num(a[3]))) return Value(0.0);
+        return Value(PkgRazaoContabil::SALDO_ANTERIOR(c, *de, *ate, *data, num(a[3]), *empresa));
     });
     c.registerFunction("CONTRA_PARTIDA", 2, [&c](const Args& a) {
-        if (a[0].isNull() || a[1].isNull()) return Value("");
-        return Value(PkgLancamentoContabil::CONTRA_PARTIDA(c, a[0].asInt(), a[1].asInt()));
+        auto lancamento = num(a[0]), item = num(a[1]);
+        if (!lancamento || !item) return Value("");
+        return Value(PkgLancamentoContabil::CONTRA_PARTIDA(c, *lancamento, *item));
     });
 
     // Layout calendar.
     c.registerFunction("BUSCAVERSAOECD", 1, [&c](const Args& a) {
-        if (a[0].isNull()) return Value();
-        return fromOptional(PkgApuracaoContabil::BuscaVersaoECD(c, a[0].asDate()));
+        auto data = day(a[0]);
+        if (!data) return Value();
+        return fromOptional(PkgApuracaoContabil::BuscaVersaoECD(c, *data));
     });
     c.registerFunction("BUSCAVERSAOECF", 2, [&c](const Args& a) {
-        if (a[0].isNull()) return Value();
-        return fromOptional(
-            PkgApuracaoContabil::BuscaVersaoECF(c, a[0].asDate(), optionalInt(a[1])));
+        auto data = day(a[0]);
+        if (!data) return Value();
+        return fromOptional(PkgApuracaoContabil::BuscaVersaoECF(c, *data, num(a[1])));
     });
 }
 

@@ -244,6 +244,30 @@ TEST_P(Balances, CounterpartOfAnItem) {
     }
 }
 
+// The SQL forms answer "nothing" to arguments that are no account or date,
+// instead of failing the statement that calls them.
+TEST_P(Balances, SqlFormsGiveNothingForArgumentsOfTheWrongKind) {
+    if (isPg()) GTEST_SKIP() << "the data functions are SQLite's";
+    struct Case {
+        const char* sql;
+        Value expected;
+    } cases[] = {
+        {"SELECT SALDO_ANTERIOR(111, 'amanhã', 1)", Value(0.0)},
+        {"SELECT SALDO_ATUAL('x', '2024-01-01', 1)", Value(0.0)},
+        {"SELECT SALDO_ATUAL(111, '2024-12-31', 'matriz')", Value(0.0)},
+        {"SELECT POSSUI_FILHOS('abc')", Value(0)},
+        {"SELECT PERMISSAO_EMPRESA('abc')", Value(0)},
+        {"SELECT PLANO_CONTABIL_REFERENCIAL(411, '31/02/2024')", Value()},
+        {"SELECT CONTRA_PARTIDA('a', 1)", Value("")},
+        {"SELECT BUSCAVERSAOECD('')", Value()},
+        {"SELECT SALDO_ANTERIOR_RAZAO(3, 3, NULL, 1, 1)", Value(0.0)},
+        {"SELECT QUANTIDADE_METRICA_DRE('2023-01-01', 'x', 411)", Value(0.0)},
+        // Dates as the database keeps them (ISO text, with or without time) are dates.
+        {"SELECT SALDO_ATUAL(111, '2024-12-31 10:00:00', NULL)", Value(1050.0)},
+    };
+    for (const auto& k : cases) EXPECT_EQ(c.scalar(k.sql), k.expected) << k.sql;
+}
+
 KALVO_BACKEND_SUITE(Balances);
 
 }  // namespace
