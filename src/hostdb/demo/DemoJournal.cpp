@@ -114,7 +114,7 @@ JournalWriter::Entry JournalWriter::splitEntry(int64_t count, const Date& day) {
     Entry e;
     e.origem = 3;
     e.historico = 50;
-    e.documento = "REC-" + std::to_string(++documentNumber_);
+    e.documento = "Recibo nº " + std::to_string(++documentNumber_);
     e.complemento = "Pagamento de despesas diversas\nConforme relação de " + competencia(day);
     int64_t total = 0;
     for (int64_t i = 0; i + 1 < count; ++i) {
@@ -150,9 +150,13 @@ JournalWriter::Entry JournalWriter::randomEntry(int64_t company, int64_t maxItem
         std::string c = cliente();
         e.origem = 2;
         e.historico = 10;
-        e.documento = "NF-e " + doc;
-        e.complemento = random_.percent(30) ? "Venda conforme pedido \"P-" + doc + "\" – " + c
-                                            : "Venda de peças usinadas – " + c;
+        if (random_.percent(30)) {
+            e.documento = "NF-e " + doc + " / pedido \"P-" + doc + "\"";
+            e.complemento = "Venda conforme pedido \"P-" + doc + "\" – " + c;
+        } else {
+            e.documento = "NF-e " + doc;
+            e.complemento = "Venda de peças usinadas – " + c;
+        }
         e.items = {{conta::kClientes, 'D', gross, false, c},
                    {conta::kVendaInterna, 'C', gross},
                    {conta::kIcmsVendas, 'D', icms},
