@@ -1,0 +1,90 @@
+#include "computation/Controles.h"
+
+#include <QColor>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QVariant>
+
+#include "framework/DBDateEdit.h"
+#include "framework/DBEdit.h"
+#include "framework/DBLookupCombo.h"
+#include "framework/DBNumberEdit.h"
+
+namespace computation {
+
+framework::DBEdit* novoEdit(QWidget* pai, const QString& nome, hostdb::Dataset* dados,
+                            const std::string& campo) {
+    auto* e = new framework::DBEdit(pai);
+    e->setObjectName(nome);
+    e->setDataSource(dados, campo);
+    return e;
+}
+
+framework::DBDateEdit* novaData(QWidget* pai, const QString& nome, hostdb::Dataset* dados,
+                                const std::string& campo) {
+    auto* e = new framework::DBDateEdit(pai);
+    e->setObjectName(nome);
+    e->setDataSource(dados, campo);
+    e->setMaximumWidth(100);
+    return e;
+}
+
+framework::DBNumberEdit* novoNumero(QWidget* pai, const QString& nome, hostdb::Dataset* dados,
+                                    const std::string& campo) {
+    auto* e = new framework::DBNumberEdit(pai);
+    e->setObjectName(nome);
+    e->setDataSource(dados, campo);
+    e->setMaximumWidth(120);
+    return e;
+}
+
+framework::DBLookupCombo* novoCombo(QWidget* pai, const QString& nome, hostdb::Dataset* dados,
+                                    const std::string& campo, hostdb::Dataset* lista,
+                                    const std::string& chave, const std::string& texto) {
+    auto* c = new framework::DBLookupCombo(pai);
+    c->setObjectName(nome);
+    c->setListSource(lista, chave, texto);
+    c->setDataSource(dados, campo);
+    return c;
+}
+
+void marcaFixo(QWidget* controle) {
+    controle->setProperty("fixo", true);
+    if (auto* e = qobject_cast<framework::DBEdit*>(controle)) e->setReadOnly(true);
+    controle->setFocusPolicy(Qt::NoFocus);
+    pinta(controle, corMenu());
+}
+
+bool ehFixo(const QWidget* controle) {
+    return controle->property("fixo").toBool();
+}
+
+QLabel* linha(QGridLayout* grade, int l, int coluna, const QString& rotulo, QWidget* controle) {
+    auto* lbl = new QLabel(rotulo, controle->parentWidget());
+    lbl->setBuddy(controle);
+    grade->addWidget(lbl, l, coluna);
+    grade->addWidget(controle, l, coluna + 1);
+    return lbl;
+}
+
+void pinta(QWidget* controle, const QColor& cor) {
+    QPalette p = controle->palette();
+    p.setColor(QPalette::Base, cor);
+    controle->setPalette(p);
+}
+
+QColor corJanela() {
+    return QColor(Qt::white);
+}
+QColor corMenu() {
+    return QColor(0xF0, 0xF0, 0xF0);
+}
+QColor corFechada() {
+    return QColor(0xC8, 0xC8, 0xC8);
+}
+QColor corBotao() {
+    return QColor(0xE1, 0xE1, 0xE1);
+}
+
+}  // namespace computation

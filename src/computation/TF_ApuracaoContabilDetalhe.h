@@ -1,0 +1,129 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+#include "computation/ApuracaoRegras.h"
+#include "computation/ConsultasDetalhe.h"
+#include "framework/TF_DetailGrid5.h"
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QScrollArea;
+class QTabWidget;
+
+namespace framework {
+class DBDateEdit;
+class DBEdit;
+class DBLookupCombo;
+}  // namespace framework
+
+namespace computation {
+
+class AbaFechamento;
+class AbaGerais;
+class PainelSimNao;
+class TF_ApuracaoContabil;
+
+// Detail window of one computation. It owns no copy of the record: every
+// control is bound to the list window's MainTable, which it edits in place.
+class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5 {
+    Q_OBJECT
+  public:
+    explicit TF_ApuracaoContabilDetalhe(TF_ApuracaoContabil& lista, QWidget* parent = nullptr);
+    ~TF_ApuracaoContabilDetalhe() override;
+
+    // Operations other windows call.
+    bool ApuracaoFechada(int64_t idApuracao);
+    bool ExisteApuracaoAnterior();
+    bool ExisteApuracaoPosterior();
+    void AtivaDesativaCampos();
+    void gerenciaCriterioReceita();
+
+    // What the list's save rule reads from this window.
+    bool contadorResponsavelLegal() const;
+    bool procuradorResponsavelLegal() const;
+    QString versaoECD() const;
+    QString versaoECF() const;
+    // Copies the codes of the chosen qualification rows into the record.
+    void copiaCodigosQualificacao(hostdb::Dataset& apuracao);
+    void focaEstimativaMensal();
+    // Sets up the CSLL-rate question without touching its value.
+    void configuraAliquotaCsll(const OpcoesAliquotaCsll& opcoes);
+
+    // Header.
+    framework::DBEdit* edtApuracao;
+    QLabel* lblEmpresa;
+    framework::DBDateEdit *edtDataInicial, *edtDataFinal, *edtDataCriacao;
+    framework::DBEdit* edtUsuarioCriacao;
+    QGroupBox* gbConsolidadaCnpj;
+    QLabel* lblCnpjMatriz;
+    QPlainTextEdit* memFiliais;
+    // Tabs.
+    QTabWidget *pgcPrincipal, *pgcParametros;
+    QWidget *tsParametros, *tsFechamento, *tsConsolidacao, *tsLancamentosExtemporaneos, *tsIrpjCsll;
+    QScrollArea *tsQuestionario, *tsTiposPrograma;
+    AbaGerais* gerais = nullptr;
+    PainelSimNao* questionario = nullptr;
+    PainelSimNao* tiposPrograma = nullptr;
+    AbaFechamento* fechamento = nullptr;
+
+    ConsultasDetalhe consultas;
+
+    void FormCreate() override;
+    void FormShow() override;
+
+  protected:
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void montaCabecalho(QWidget* pai);
+    void montaAbas();
+    void ligaEventos();
+
+    // Handlers.
+    void btnFecharClick();
+    void edtDataInicialEnter();
+    void regraPeriodo();
+    void pgcParametrosChange(int indice);
+    void pgcAssinantesChange(int indice);
+    void ValidaOuApagaApuracao(const hostdb::Value& novo);
+
+    // Field rules.
+    void regraScp();
+    void regraDataSituacao();
+    void regraEscrituracao();
+    void regraAbaIrpj();
+    void regraAbaProgramas();
+    void regraRttFcont(const std::string& campo);
+    void regraQualificacao(int assinante);
+    void regraSubstituta();
+    void regraCnpjCpf(framework::DBEdit* edit);
+    void validaCnpjCpf(framework::DBEdit* edit, const hostdb::Value& novo);
+    void aplicaMascara(framework::DBEdit* edit);
+
+    void atualizaVersoes();
+    void carregaResponsaveis();
+    void montaFiliais();
+    void salva();
+    bool editando() const;
+    bool fechada() const { return apFechada; }
+    void atribui(const char* campo, const hostdb::Value& valor);
+    int anoInicial() const;
+
+    // Hooks of the tabs filled by their own windows.
+    void preparaConsolidacao() {}
+    void preparaLalurLacs() {}
+    void preparaY600() {}
+
+    TF_ApuracaoContabil& lista_;
+    hostdb::Dataset& apuracao_;
+    QString NewDataInicial, OldDataInicial;
+    bool apFechada = false;
+    bool mudandoAba_ = false;
+    int ouvinte_ = 0;
+    QString versaoEcd_, versaoEcf_;
+};
+
+}  // namespace computation

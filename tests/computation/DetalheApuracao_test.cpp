@@ -1,0 +1,284 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "ApuracaoFixture.h"
+#include "TestRegistry.h"
+#include "computation/ApuracaoRegras.h"
+#include "computation/PainelSimNao.h"
+#include "framework/DBDateEdit.h"
+#include "framework/DBEdit.h"
+#include "framework/DBRadioGroup.h"
+#include "framework/Dialogs.h"
+#include "hostdb/routines/PkgApuracaoContabil.h"
+
+using hostdb::Date;
+using hostdb::Value;
+using namespace framework;
+
+namespace {
+
+void entra(QWidget* w) {
+    QFocusEvent e(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(w, &e);
+}
+void sai(QWidget* w) {
+    QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &e);
+}
+// Types into an edit as the user does: enter, replace the text, leave.
+void digita(QLineEdit* e, const QString& texto) {
+    entra(e);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    e->setCursorPosition(0);
+    QTest::keyClicks(e, texto);
+    sai(e);
+}
+QStringList itens(DBRadioGroup* g) {
+    QStringList l;
+    for (int i = 0; g->button(i); ++i) l << g->button(i)->text();
+    return l;
+}
+
+}  // namespace
+
+// The detail window's rules: period and CSLL rate, closing and reopening, the
+// program indicators, the switch of the form of computation, CNPJ/CPF edits
+// and the layout-dependent question.
+class DetalheApuracaoTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void dataInicialNovaRefazAliquotaCsllEMesmaDataNaoMexe() {
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2014, 1, 1), Date(2014, 12, 31), {{"ECF_IND_ALIQ_CSLL", "S"}});
+        f.altera(101, [&] {
+            auto* csll = f.controle<DBRadioGroup>("rdgECF_IND_ALIQ_CSLL");
+            auto* data = f.controle<DBDateEdit>("edtDataInicial");
+            QCOMPARE(itens(csll), QStringList({"Sim", "Não"}));
+            // Leaving without a change leaves radio and value alone.
+            entra(data);
+            sai(data);
+            QCOMPARE(f.lista().MainTable.value("ECF_IND_ALIQ_CSLL").asString(), std::string("S"));
+
+            digita(data, "15032016");
+            auto& t = f.lista().MainTable;
+            QCOMPARE(t.value("DATA_INICIAL").asDate(), Date(2016, 3, 15));
+            QCOMPARE(t.value("DATA_FINAL").asDate(), Date(2016, 12, 31));
+            QCOMPARE(itens(csll), QStringList({"9%", "17%", "20%"}));
+            QCOMPARE(f.controle<QLabel>("lblECF_IND_ALIQ_CSLL")->text(),
+                     QString("PJ Sujeita à Alíquota da CSLL de 9% ou 17% ou 20%"));
+            QCOMPARE(t.value("ECF_IND_ALIQ_CSLL").asString(), std::string("2"));
+            QVERIFY(csll->button(1)->isChecked());
+            f.detalhe().B_Grava->click();
+        });
+        QCOMPARE(f.campo(101, "ECF_IND_ALIQ_CSLL").asString(), std::string("2"));
+    }
+
+    void aliquotaCsllAoAbrirPeloAno_data() {
+        QTest::addColumn<int>("ano");
+        QTest::addColumn<QStringList>("opcoes");
+        QTest::newRow("2014") << 2014 << QStringList({"Sim", "Não"});
+        QTest::newRow("2018") << 2018 << QStringList({"9%", "17%", "20%"});
+        QTest::newRow("2019") << 2019 << QStringList({"9%", "15%", "20%"});
+    }
+    void aliquotaCsllAoAbrirPeloAno() {
+        QFETCH(int, ano);
+        QFETCH(QStringList, opcoes);
+        ApuracaoFixture f;
+        f.apuracao(101, Date(ano, 1, 1), Date(ano, 12, 31), {{"ECF_IND_ALIQ_CSLL", "3"}});
+        f.altera(101, [&] {
+            QCOMPARE(itens(f.controle<DBRadioGroup>("rdgECF_IND_ALIQ_CSLL")), opcoes);
+            // Opening does not change the stored rate.
+            QCOMPARE(f.lista().MainTable.value("ECF_IND_ALIQ_CSLL").asString(), std::string("3"));
+        });
+        // The year tables of the two rules differ only for 2019.
+        QCOMPARE(computation::aliquotaCsllAoMudarData(2019).valores, QStringList({"1", "2", "3"}));
+        QCOMPARE(computation::aliquotaCsllAoMudarData(2020).valorPadrao, QString("1"));
+    }
+
+    void periodoAoSairDaDataDaSituacaoEspecial() {
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2021, 3, 15), Date(2021, 12, 31), {{"ECF_SIT_ESPECIAL", 9}});
+        f.altera(101, [&] {
+            auto& t = f.lista().MainTable;
+            digita(f.controle<DBDateEdit>("edtDataSitEspecial"), "30062021");
+            QCOMPARE(t.value("DATA_FINAL").asDate(), Date(2021, 6, 29));
+            // Not later than the start: the year's end stays.
+            digita(f.controle<DBDateEdit>("edtDataSitEspecial"), "15032021");
+            QCOMPARE(t.value("DATA_FINAL").asDate(), Date(2021, 12, 31));
+            t.cancel();
+        });
+    }
+
+    void fechamentoEReabertura_data() {
+        QTest::addColumn<bool>("anteriorFechada");
+        QTest::addColumn<bool>("posteriorFechada");
+        QTest::addColumn<int>("abre");
+        QTest::addColumn<QString>("erro");
+        QTest::addColumn<bool>("fechadaDepois");
+        QTest::newRow("fechar 2022 com 2021 aberta")
+            << false << false << 102 << computation::kMsgApuracaoAnteriorAberta << false;
+        QTest::newRow("reabrir 2021 com 2022 fechada")
+            << true << true << 101 << computation::kMsgApuracaoPosteriorFechada << true;
+        QTest::newRow("fechar 2022 com 2021 fechada") << true << false << 102 << "" << true;
+        QTest::newRow("reabrir 2022") << true << true << 102 << "" << false;
+    }
+    void fechamentoEReabertura() {
+        QFETCH(bool, anteriorFechada);
+        QFETCH(bool, posteriorFechada);
+        QFETCH(int, abre);
+        QFETCH(QString, erro);
+        QFETCH(bool, fechadaDepois);
+        ApuracaoFixture f;
+        auto fechada = [](bool sim) {
+            return sim ? ApuracaoFixture::Campos{{"DATA_FECHAMENTO", Date(2023, 3, 1)},
+                                                 {"USUARIO_FECHAMENTO", "OUTRO"}}
+                       : ApuracaoFixture::Campos{};
+        };
+        f.apuracao(101, Date(2021, 1, 1), Date(2021, 12, 31), fechada(anteriorFechada));
+        f.apuracao(102, Date(2022, 1, 1), Date(2022, 12, 31), fechada(posteriorFechada));
+        QString botao;
+        f.altera(abre, [&] {
+            f.controle<QPushButton>("btnFechar")->click();
+            botao = f.controle<QPushButton>("btnFechar")->text();
+        });
+        if (erro.isEmpty()) {
+            QVERIFY2(f.script.messages().empty(), qPrintable(f.script.texts().join("|")));
+        } else {
+            QCOMPARE(f.script.texts(), QStringList({erro}));
+            QCOMPARE(f.script.messages().front().type, MsgType::Error);
+        }
+        QCOMPARE(!f.campo(abre, "DATA_FECHAMENTO").isNull(), fechadaDepois);
+        QCOMPARE(botao, QString(fechadaDepois ? "Reabrir" : "Fechar"));
+        if (erro.isEmpty() && fechadaDepois)
+            QCOMPARE(f.campo(abre, "USUARIO_FECHAMENTO").asString(), std::string("CONTADOR"));
+    }
+
+    void fechamentoRecusadoDesfazAMarcaDeFechada() {
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2023, 1, 1), Date(2023, 12, 31), {{"ECF_MES_BAL_RED", Value()}});
+        f.altera(101, [&] {
+            f.controle<QPushButton>("btnFechar")->click();
+            auto& t = f.lista().MainTable;
+            QVERIFY(t.value("DATA_FECHAMENTO").isNull());
+            QVERIFY(t.value("USUARIO_FECHAMENTO").isNull());
+            QCOMPARE(f.controle<QPushButton>("btnFechar")->text(), QString("Fechar"));
+            t.cancel();
+        });
+        QCOMPARE(f.script.messages().front().caption, QString("Apuração Contábil"));
+        QVERIFY(f.campo(101, "DATA_FECHAMENTO").isNull());
+    }
+
+    void habilitadaSemProgramaNaoFecha() {
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2023, 1, 1), Date(2023, 12, 31), {{"ECF_IND_PJ_HAB", "S"}});
+        f.altera(101, [&] { f.controle<QPushButton>("btnFechar")->click(); });
+        QCOMPARE(f.script.texts(),
+                 QStringList(
+                     {"O campo \"PJ Habilitada ao Repes, Recap, Padis, Reidi, Recine, Retid, Óleo "
+                      "Bunker, Reporto, RET II, RET PMCMV/PCVA, RET EEI, EBAS Imune, "
+                      "Repetro-Industrialização, Repetro-Nacional, Repetro-Permanente e "
+                      "Repetro-Temporário\"\rda aba \"Questionário\" estiver valendo 'Sim', é "
+                      "necessário que ao menos um do campos da aba \"Identificação dos Tipos de "
+                      "Programa\" também esteja valendo 'Sim'!"}));
+        QCOMPARE(f.script.messages().front().caption, QString("Apuração Contábil"));
+        QVERIFY(f.campo(101, "DATA_FECHAMENTO").isNull());
+
+        // One program marked: the computation closes.
+        f.db().execute("UPDATE APURACAO_CONTABIL SET IND_EBAS = 'S'");
+        f.script.clear();
+        f.altera(101, [&] { f.controle<QPushButton>("btnFechar")->click(); });
+        QVERIFY(!f.campo(101, "DATA_FECHAMENTO").isNull());
+    }
+
+    void trimestralParaAnualSimParaLalurNaoParaLacs() {
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2023, 1, 1), Date(2023, 12, 31),
+                   {{"ECF_FORMA_APURACAO", "T"}, {"ECF_MES_BAL_RED", Value()}});
+        namespace pkg = hostdb::routines::PkgApuracaoContabil;
+        pkg::InserePeriodosLalur(f.db(), 101, 1, Date(2023, 1, 1));
+        pkg::InserePeriodosLacs(f.db(), 101, 1, Date(2023, 1, 1));
+        pkg::INSERE_PERIODOS_L210(f.db(), 101, 1, Date(2023, 1, 1));
+        const char* lalur = "SELECT COUNT(*) FROM APURACAO_LALUR WHERE ID_APURACAO_CONTABIL = :id";
+        const char* lacs = "SELECT COUNT(*) FROM APURACAO_LACS WHERE ID_APURACAO_CONTABIL = :id";
+        const char* l210 = "SELECT COUNT(*) FROM APURACAO_L210 WHERE ID_APURACAO_CONTABIL = :id";
+        int64_t lacsAntes = f.contagem(lacs, 101), l210Antes = f.contagem(l210, 101);
+        QVERIFY(f.contagem(lalur, 101) > 0 && lacsAntes > 0);
+
+        f.script.answer(mrYes);
+        f.script.answer(mrNo);
+        f.altera(101, [&] {
+            auto* forma = f.controle<DBRadioGroup>("rdgFormaApuracao");
+            forma->button(0)->click();
+            QCOMPARE(f.lista().MainTable.value("ECF_FORMA_APURACAO").asString(), std::string("T"));
+            QVERIFY(forma->button(1)->isChecked());
+            f.lista().MainTable.cancel();
+        });
+        QCOMPARE(f.script.texts(),
+                 QStringList({"Já existem apurações Trimestrais, deseja apagá-las para gerar de "
+                              "forma anual para LALUR?",
+                              "Já existem apurações Trimestrais, deseja apagá-las para gerar de "
+                              "forma anual para LACS?"}));
+        QCOMPARE(f.contagem(lalur, 101), 0);
+        QCOMPARE(f.contagem(lacs, 101), lacsAntes);
+        QCOMPARE(f.contagem(l210, 101), l210Antes);
+        QCOMPARE(f.campo(101, "ECF_FORMA_APURACAO").asString(), std::string("T"));
+    }
+
+    void cnpjCpfRecusaTamanhoErradoEAceitaVazio() {
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2023, 1, 1), Date(2023, 12, 31));
+        f.altera(101, [&] {
+            auto* e = f.controle<DBEdit>("edtContadorCnpjCpf");
+            auto& t = f.lista().MainTable;
+            digita(e, "123456789012");
+            QCOMPARE(f.script.lastText(),
+                     QString("Atenção! Para CNPJ preencha com 14 digitos, para CPF preencha com 11 "
+                             "digitos."));
+            QVERIFY(t.value("ECF_CONTADOR_CNPJ_CPF").isNull());
+
+            // Letters are not taken; a CPF is kept as digits and shown masked.
+            f.script.clear();
+            digita(e, "123.456.789-0a9");
+            QVERIFY(f.script.messages().empty());
+            QCOMPARE(t.value("ECF_CONTADOR_CNPJ_CPF").asString(), std::string("12345678909"));
+            QCOMPARE(e->text(), QString("123.456.789-09"));
+
+            digita(e, "");
+            QVERIFY(f.script.messages().empty());
+            QVERIFY(t.value("ECF_CONTADOR_CNPJ_CPF").isNull());
+            QVERIFY(e->inputMask().isEmpty());
+            f.detalhe().B_Grava->click();
+        });
+        QVERIFY(f.campo(101, "ECF_CONTADOR_CNPJ_CPF").isNull());
+    }
+
+    void indOutrosSegueAVersaoDaEcf_data() {
+        QTest::addColumn<int>("ano");
+        QTest::addColumn<QString>("versao");
+        QTest::addColumn<bool>("visivel");
+        QTest::newRow("0009") << 2022 << "0009" << true;
+        QTest::newRow("0010") << 2023 << "0010" << false;
+    }
+    void indOutrosSegueAVersaoDaEcf() {
+        QFETCH(int, ano);
+        QFETCH(QString, versao);
+        QFETCH(bool, visivel);
+        ApuracaoFixture f;
+        QCOMPARE(QString::fromStdString(hostdb::routines::PkgApuracaoContabil::BuscaVersaoECF(
+                                            f.db(), Date(ano, 1, 1), 0)
+                                            .value_or("")),
+                 versao);
+        f.apuracao(101, Date(ano, 1, 1), Date(ano, 12, 31));
+        f.altera(101, [&] {
+            QCOMPARE(f.controle<QLabel>("lblVersaoECF")->text(), versao);
+            QCOMPARE(!f.controle<DBRadioGroup>("rdgIND_OUTROS")->isHidden(), visivel);
+            QCOMPARE(!f.controle<QLabel>("lblIND_OUTROS")->isHidden(), visivel);
+        });
+    }
+};
+
+static RegisterTest<DetalheApuracaoTest> registro;
+#include "DetalheApuracao_test.moc"

@@ -1,0 +1,217 @@
+#include <QTest>
+
+#include "ApuracaoFixture.h"
+#include "TestRegistry.h"
+#include "computation/TF_ApuracaoContabil.h"
+#include "framework/Dialogs.h"
+
+using hostdb::Date;
+using hostdb::Value;
+using namespace framework;
+
+// The computation record as the list window keeps it: new values and the copy
+// from the latest computation, the save rule, the delete refusal.
+class ListaApuracaoTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void novaApuracaoSemAnterioresTemSoOsValoresNovos() {
+        ApuracaoFixture f;
+        f.novo([&] {
+            auto& t = f.lista().MainTable;
+            QCOMPARE(f.lista().v_ultima_apuracao, 0.0);
+            QCOMPARE(t.value("CODIGO_EMPRESA").asInt(), 1);
+            QCOMPARE(t.value("USUARIO_CRIACAO").asString(), std::string("CONTADOR"));
+            QCOMPARE(t.value("ECF_CONTADOR_COD_QUALIF").asInt(), 900);
+            QCOMPARE(t.value("ECF_FORMA_APURACAO").asString(), std::string("A"));
+            QCOMPARE(t.value("IND_REPETRO_TEMPORARIO").asString(), std::string("N"));
+            QVERIFY(t.value("ECF_CONTADOR_CRC").isNull());
+            t.cancel();
+        });
+    }
+
+    void novaApuracaoCopiaAUltimaPorDataInicialNaoPelaChave() {
+        ApuracaoFixture f;
+        // The highest key is not the latest period.
+        f.apuracao(101, Date(2023, 1, 1), Date(2023, 12, 31),
+                   {{"ECF_FORMA_APURACAO", "T"},
+                    {"ECF_CONTADOR_CRC", "SP-123"},
+                    {"ECF_IND_LUC_EXP", "S"},
+                    {"ECF_IND_OP_EXT", "S"},
+                    {"ECF_PROCURADOR_COD_QUALIF", Value()},
+                    {"ECF_CONTADOR_NOME", "FULANO"}});
+        f.apuracao(102, Date(2022, 1, 1), Date(2022, 12, 31),
+                   {{"ECF_FORMA_APURACAO", "A"}, {"ECF_CONTADOR_CRC", "SP-999"}});
+        f.novo([&] {
+            auto& t = f.lista().MainTable;
+            QCOMPARE(f.lista().v_ultima_apuracao, 101.0);
+            QCOMPARE(t.value("ECF_FORMA_APURACAO").asString(), std::string("T"));
+            QCOMPARE(t.value("ECF_CONTADOR_CRC").asString(), std::string("SP-123"));
+            QCOMPARE(t.value("ECF_IND_OP_EXT").asString(), std::string("S"));
+            // Not carried over: the profit-exploration flag and the signer's name;
+            // a null attorney qualification keeps the new value.
+            QCOMPARE(t.value("ECF_IND_LUC_EXP").asString(), std::string("N"));
+            QVERIFY(t.value("ECF_CONTADOR_NOME").isNull());
+            QCOMPARE(t.value("ECF_PROCURADOR_COD_QUALIF").asInt(), 309);
+            QVERIFY(t.value("ID_APURACAO_CONTABIL").asInt() != 101);
+            t.cancel();
+        });
+    }
+
+    void dataFinalDaApuracaoAbertaAoGravar_data() {
+        QTest::addColumn<int>("situacao");
+        QTest::addColumn<QString>("dataSituacao");
+        QTest::addColumn<QString>("dataFinal");
+        QTest::addColumn<bool>("aviso");
+        QTest::newRow("sem situação especial") << 0 << ""
+                                               << "31/12/2023" << false;
+        QTest::newRow("situação 9: um dia antes") << 9 << "30/06/2023"
+                                                  << "29/06/2023" << false;
+        QTest::newRow("outra situação: a própria data") << 3 << "30/06/2023"
+                                                        << "30/06/2023" << false;
+        QTest::newRow("data especial antes do início") << 3 << "01/01/2023"
+                                                       << "31/12/2023" << true;
+    }
+    void dataFinalDaApuracaoAbertaAoGravar() {
+        QFETCH(int, situacao);
+        QFETCH(QString, dataSituacao);
+        QFETCH(QString, dataFinal);
+        QFETCH(bool, aviso);
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2023, 3, 15), Date(2023, 3, 15));
+        f.altera(101, [&] {
+            auto& t = f.lista().MainTable;
+            t.setValue("ECF_SIT_ESPECIAL", situacao);
+            if (!dataSituacao.isEmpty())
+                t.setValue("ECD_DATA_SIT_ESP", Date::parseDmy(dataSituacao.toStdString()));
+            f.detalhe().B_Grava->click();
+        });
+        QCOMPARE(QString::fromStdString(f.campo(101, "DATA_FINAL").asDate().toDmy()), dataFinal);
+        QCOMPARE(f.script.texts().contains(
+                     "Data Situação Especial precisa ser maior que Data Inicial! Por favor, "
+                     "verifique!"),
+                 aviso);
+    }
+
+    void fechadaAnualSemEstimativaRecusadaAbertaGrava() {
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2023, 1, 1), Date(2023, 1, 1),
+                   {{"ECF_MES_BAL_RED", Value()},
+                    {"DATA_FECHAMENTO", Date(2024, 2, 1)},
+                    {"USUARIO_FECHAMENTO", "CONTADOR"}});
+        f.altera(101, [&] {
+            auto& t = f.lista().MainTable;
+            t.setValue("ECF_ECD_COD_SCP", "X");
+            f.detalhe().B_Grava->click();
+            // Refused: still open for editing with the user's value.
+            QCOMPARE(t.state(), hostdb::DatasetState::Edit);
+            QCOMPARE(t.value("ECF_ECD_COD_SCP").asString(), std::string("X"));
+            t.cancel();
+        });
+        QCOMPARE(f.script.messages().front().text,
+                 QString("Se Forma de Apuração igual \"Anual\" a forma de apuração da estivativa "
+                         "mensal deve ser informada!"));
+        QCOMPARE(f.script.messages().front().caption, QString("Apuração Contábil"));
+        QVERIFY(f.campo(101, "ECF_ECD_COD_SCP").isNull());
+
+        // The same computation while open saves (and gets its end date).
+        f.db().execute(
+            "UPDATE APURACAO_CONTABIL SET DATA_FECHAMENTO = NULL, "
+            "USUARIO_FECHAMENTO = NULL WHERE ID_APURACAO_CONTABIL = 101");
+        f.script.clear();
+        f.altera(101, [&] { f.detalhe().B_Grava->click(); });
+        QVERIFY(f.script.messages().empty());
+        QCOMPARE(f.campo(101, "DATA_FINAL").asDate(), Date(2023, 12, 31));
+    }
+
+    void crcDoAssinanteSoFicaParaContador_data() {
+        QTest::addColumn<int>("qualificacao");
+        QTest::addColumn<bool>("mantem");
+        QTest::newRow("203") << 203 << false;
+        QTest::newRow("900") << 900 << true;
+        QTest::newRow("910") << 910 << true;
+    }
+    void crcDoAssinanteSoFicaParaContador() {
+        QFETCH(int, qualificacao);
+        QFETCH(bool, mantem);
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2023, 1, 1), Date(2023, 12, 31),
+                   {{"ECF_CONTADOR_COD_QUALIF", qualificacao},
+                    {"ECF_CONTADOR_CRC", "1SP000001"},
+                    {"ECF_CONTADOR_CRC_UF", "SP"},
+                    {"ECF_CONTADOR_CRC_DATA", Date(2025, 1, 1)}});
+        f.altera(101, [&] { f.detalhe().B_Grava->click(); });
+        for (const char* c : {"ECF_CONTADOR_CRC", "ECF_CONTADOR_CRC_UF", "ECF_CONTADOR_CRC_DATA"})
+            QCOMPARE(f.campo(101, c).isNull(), !mantem);
+    }
+
+    void qualificacaoEscolhidaValeJaNoMesmoSalvamento() {
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2023, 1, 1), Date(2023, 12, 31),
+                   {{"ECF_CONTADOR_COD_QUALIF", 203},
+                    {"ECF_CONTADOR_CRC", "1SP000001"},
+                    {"ECF_CONTADOR_CRC_UF", "SP"},
+                    {"ECF_CONTADOR_CRC_DATA", Date(2025, 1, 1)}});
+        f.altera(101, [&] {
+            // The accountant's row of the qualification list (its id is its code).
+            f.lista().MainTable.setValue("ID_ECF_COD_QUALIFICACAO", 900);
+            f.detalhe().B_Grava->click();
+        });
+        QCOMPARE(f.campo(101, "ECF_CONTADOR_COD_QUALIF").asInt(), 900);
+        QCOMPARE(f.campo(101, "ECF_CONTADOR_CRC").asString(), std::string("1SP000001"));
+    }
+
+    void excluirApuracaoFechadaRecusadoAbertaExcluida() {
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2022, 1, 1), Date(2022, 12, 31),
+                   {{"DATA_FECHAMENTO", Date(2023, 2, 1)}, {"USUARIO_FECHAMENTO", "CONTADOR"}});
+        f.apuracao(102, Date(2023, 1, 1), Date(2023, 12, 31));
+        auto& l = f.lista();
+        l.MainTable.locate("ID_APURACAO_CONTABIL", 101);
+        f.script.answer(mrYes);
+        l.B_Exclui->click();
+        QCOMPARE(f.script.texts(),
+                 QStringList({"Deseja excluir registro?",
+                              "Não é possível excluir o período de apuração contábil pois o "
+                              "mesmo se encontra fechado!"}));
+        QCOMPARE(f.script.messages().back().type, MsgType::Information);
+        QCOMPARE(
+            f.contagem("SELECT COUNT(*) FROM APURACAO_CONTABIL WHERE ID_APURACAO_CONTABIL = :id",
+                       101),
+            1);
+        QCOMPARE(l.MainTable.recordCount(), 2);
+
+        l.MainTable.locate("ID_APURACAO_CONTABIL", 102);
+        f.script.answer(mrYes);
+        l.B_Exclui->click();
+        QCOMPARE(
+            f.contagem("SELECT COUNT(*) FROM APURACAO_CONTABIL WHERE ID_APURACAO_CONTABIL = :id",
+                       102),
+            0);
+    }
+
+    void erroDoBancoAoGravarMantemOsValoresEmEdicao() {
+        ApuracaoFixture f;
+        f.novo([&] {
+            auto& t = f.lista().MainTable;
+            t.setValue("ECF_ECD_COD_SCP", "SCP1");
+            // No start date: the database refuses the row.
+            f.detalhe().B_Grava->click();
+            QVERIFY(t.state() == hostdb::DatasetState::Edit ||
+                    t.state() == hostdb::DatasetState::Insert);
+            QCOMPARE(t.value("ECF_ECD_COD_SCP").asString(), std::string("SCP1"));
+            QCOMPARE(f.script.messages().back().type, MsgType::Error);
+            t.cancel();
+        });
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM APURACAO_CONTABIL").asInt(), 0);
+    }
+
+    void exportarNaoFazNadaComListaVazia() {
+        ApuracaoFixture f;
+        f.lista().btnExportaExcel->click();
+        QVERIFY(f.script.fileDialogTitles().isEmpty());
+        QVERIFY(f.script.messages().empty());
+    }
+};
+
+static RegisterTest<ListaApuracaoTest> registro;
+#include "ListaApuracao_test.moc"
