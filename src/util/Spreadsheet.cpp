@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 #include <string_view>
@@ -36,8 +37,11 @@ void writeSpreadsheet(const SpreadsheetTable& table, const std::string& path) {
 }
 
 double spreadsheetSerial(const hostdb::Date& date) {
-    // Day 25569 of the 1900 system is 1970-01-01.
-    return static_cast<double>(date.toDays() + 25569);
+    // Day 25569 of the 1900 system is 1970-01-01. The system counts a 29th of
+    // February 1900, so the days before it are one lower.
+    int64_t serial = date.toDays() + 25569;
+    if (date < hostdb::Date(1900, 3, 1)) --serial;
+    return static_cast<double>(serial);
 }
 
 double spreadsheetSerial(const hostdb::DateTime& dateTime) {
@@ -77,7 +81,19 @@ std::string sheetName(const std::string& wanted) {
     for (char c : wanted)
         name += std::string_view("[]:*?/\\").find(c) == std::string_view::npos ? c : '_';
     name.resize(prefixBytes(name, 31));
+    // Apostrophes quote sheet names in formulas, so none may open or close one.
+    while (!name.empty() && name.front() == '\'') name.erase(0, 1);
+    while (!name.empty() && name.back() == '\'') name.pop_back();
     return name.empty() ? "Plan1" : name;
+}
+
+SpreadsheetCell writable(const SpreadsheetCell& cell) {
+    static const hostdb::Date kFirstDay(1900, 1, 1);
+    if (auto* d = std::get_if<double>(&cell); d && !std::isfinite(*d)) return std::monostate{};
+    if (auto* d = std::get_if<hostdb::Date>(&cell); d && *d < kFirstDay) return d->toDmy();
+    if (auto* d = std::get_if<hostdb::DateTime>(&cell); d && d->date() < kFirstDay)
+        return d->toDmy();
+    return cell;
 }
 
 std::string cellText(const std::string& text) {

@@ -44,6 +44,9 @@ inline constexpr size_t kMaxCellChars = 32767;
 namespace detail {
 // A name both formats accept: at most 31 characters, none of []:*?/\, not empty.
 std::string sheetName(const std::string& wanted);
+// The cell as both formats can hold it: numbers that are not finite become
+// empty and dates before 1900 (outside the serial day range) become text.
+SpreadsheetCell writable(const SpreadsheetCell& cell);
 // The text cut at kMaxCellChars characters.
 std::string cellText(const std::string& text);
 // Column widths in characters, wide enough for the captions and the values.

@@ -196,8 +196,10 @@ std::string workbookStream(const SpreadsheetTable& table) {
     };
     for (const auto& c : table.captions) stringId(c);
     for (const auto& row : table.rows)
-        for (const auto& cell : row)
+        for (const auto& original : row) {
+            SpreadsheetCell cell = detail::writable(original);
             if (auto* t = std::get_if<std::string>(&cell); t && !t->empty()) stringId(*t);
+        }
 
     Stream s;
     writeBof(s, 0x0005);
@@ -274,7 +276,7 @@ std::string workbookStream(const SpreadsheetTable& table) {
     for (size_t r = 0; r < table.rows.size(); ++r) {
         const auto& row = table.rows[r];
         for (size_t c = 0; c < row.size(); ++c) {
-            const auto& cell = row[c];
+            const SpreadsheetCell cell = detail::writable(row[c]);
             if (auto* t = std::get_if<std::string>(&cell)) {
                 if (!t->empty()) labelCell(r + 1, c, kXfDefault, stringIndex.at(*t));
             } else if (auto* d = std::get_if<double>(&cell)) {

@@ -54,7 +54,7 @@ void writeXlsx(const SpreadsheetTable& table, const std::string& path) {
             const auto& cells = table.rows[r];
             for (size_t c = 0; c < cells.size(); ++c) {
                 auto col = static_cast<lxw_col_t>(c);
-                const auto& cell = cells[c];
+                const SpreadsheetCell cell = detail::writable(cells[c]);
                 if (auto* s = std::get_if<std::string>(&cell)) {
                     if (!s->empty())
                         check(worksheet_write_string(sheet, row, col, detail::cellText(*s).c_str(),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -93,6 +94,7 @@ TEST_P(SpreadsheetTest, ReaderSeesCaptionsTextNumbersAndDates) {
         {1.0, "Apuração 2024", Date(2024, 1, 31), 1234.5, DateTime(Date(2024, 2, 1), 12, 30)},
         {2.0, "", {}, -0.01},
         {3.0, "日本 & <x> \"q\"", Date(1900, 3, 1), 1e15, {}},
+        {std::nan(""), Date(1900, 2, 28), Date(1899, 12, 31)},
     };
     TempFile file(GetParam().ext);
     GetParam().write(t, file.path());
@@ -117,6 +119,8 @@ TEST_P(SpreadsheetTest, ReaderSeesCaptionsTextNumbersAndDates) {
         {3, 1, "Text", "日本 & <x> \"q\"", "", ""},
         {3, 2, "Date", "61", "dd/mm/yyyy", "01/03/1900"},
         {3, 3, "Numeric", "1e+15", "", ""},
+        {4, 1, "Date", "59", "dd/mm/yyyy", "28/02/1900"},  // before the phantom 29/02/1900
+        {4, 2, "Text", "31/12/1899", "", ""},              // no serial day before 1900
     };
     const bool legacy = std::string(GetParam().ext) == ".xls";
     for (const auto& e : expected) {
@@ -136,8 +140,9 @@ TEST_P(SpreadsheetTest, ReaderSeesCaptionsTextNumbersAndDates) {
         }
     }
     // Empty texts and empty cells are left out.
-    for (auto rc : {std::pair{2, 1}, {2, 2}, {2, 4}, {3, 4}}) EXPECT_EQ(s.cells.count(rc), 0u);
-    EXPECT_EQ(s.cells.size(), 5u + 5u + 2u + 4u);
+    for (auto rc : {std::pair{2, 1}, {2, 2}, {2, 4}, {3, 4}, {4, 0}})  // NaN too
+        EXPECT_EQ(s.cells.count(rc), 0u);
+    EXPECT_EQ(s.cells.size(), 5u + 5u + 2u + 4u + 2u);
 }
 
 TEST_P(SpreadsheetTest, ManyAndLongTextsReadBackWhole) {
