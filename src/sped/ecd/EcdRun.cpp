@@ -133,7 +133,18 @@ std::string EcdRun::text(const Row& row, const std::string& column) const {
 }
 
 void EcdRun::loadRows() {
-    Query a(c_, "SELECT * FROM APURACAO_CONTABIL WHERE ID_APURACAO_CONTABIL = :ID");
+    // The columns the run reads; the stored files of earlier runs stay in the database.
+    std::string columns =
+        "CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL, ESCRITURACAO_CONSOLIDADA,"
+        " ECD_FINALIDADE_ESCRITURACAO, ECD_ARQUIVO_RTF, ECD_NOME_ARQUIVO_RTF,"
+        " CODIGO_MOTIVO_SUBSTITUICAO, ID_ECF_COD_QUALIFICACAO, ID_ECF_PROC_COD_QUALIFICACAO,"
+        " ID_ECD_RESP_TERMO_COD_QUALIF";
+    for (const char* p : {"ECF_CONTADOR_", "ECF_PROCURADOR_", "ECD_RESP_TERMO_"})
+        for (const char* f :
+             {"NOME", "CNPJ_CPF", "COD_QUALIF", "CRC", "EMAIL", "FONE", "CRC_UF", "CRC_DATA"})
+            columns += std::string(", ") + p + f;
+    columns += ", ECF_CONTADOR_RESP_LEGAL, ECF_PROCURADOR_RESP_LEGAL";
+    Query a(c_, "SELECT " + columns + " FROM APURACAO_CONTABIL WHERE ID_APURACAO_CONTABIL = :ID");
     a.bind("ID", o_.computationId).open();
     if (!a.eof()) apuracao_ = rowOf(a);
     Query e(c_, "SELECT * FROM EMPRESA WHERE CODIGO_EMPRESA = :E");
