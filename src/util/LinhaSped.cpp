@@ -18,13 +18,11 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
-std::string LinhaSped(const std::vector<hostdb::Value>& campos, int quantidade,
-                      std::string_view separador) {
+std::vector<std::string> CamposSped(const std::vector<hostdb::Value>& campos, int quantidade) {
     if (quantidade < 0) throw hostdb::UsageError("Quantidade de campos negativa.");
     if (static_cast<size_t>(quantidade) > campos.size())
         throw hostdb::UsageError("A consulta tem " + std::to_string(campos.size()) +
                                  " campos; pedidos " + std::to_string(quantidade) + ".");
-    std::string linha(separador);
     size_t fim = static_cast<size_t>(quantidade);
     if (quantidade == 0) {
         // The marker is searched before anything is written, so a query that
@@ -40,8 +38,17 @@ std::string LinhaSped(const std::vector<hostdb::Value>& campos, int quantidade,
         if (fim == campos.size())
             throw hostdb::UsageError("A consulta do registro não tem a coluna \"#FIM#\".");
     }
-    for (size_t i = 0; i < fim; ++i) {
-        linha += trimmed(campos[i].asString());
+    std::vector<std::string> textos;
+    textos.reserve(fim);
+    for (size_t i = 0; i < fim; ++i) textos.emplace_back(trimmed(campos[i].asString()));
+    return textos;
+}
+
+std::string LinhaSped(const std::vector<hostdb::Value>& campos, int quantidade,
+                      std::string_view separador) {
+    std::string linha(separador);
+    for (const std::string& texto : CamposSped(campos, quantidade)) {
+        linha += texto;
         linha += separador;
     }
     linha += "\r\n";

@@ -13,6 +13,12 @@ namespace util {
 // field count 0.
 inline constexpr std::string_view kFimDaLinha = "#FIM#";
 
+// The texts of the values a record query writes, each trimmed of blanks and
+// control characters: the first quantidade values, or with 0 those before the
+// first one that reads "#FIM#" (for writers that count records themselves).
+// Errors as LinhaSped.
+std::vector<std::string> CamposSped(const std::vector<hostdb::Value>& campos, int quantidade);
+
 // One SPED line (UTF-8): the separator, then each value trimmed of blanks and
 // control characters followed by the separator, then CR LF. With quantidade > 0
 // the first quantidade values are written; with 0, the values before the first
