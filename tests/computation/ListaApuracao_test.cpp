@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QTest>
 
 #include "ApuracaoFixture.h"
@@ -203,6 +204,44 @@ class ListaApuracaoTest : public QObject {
             t.cancel();
         });
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM APURACAO_CONTABIL").asInt(), 0);
+    }
+
+    void abreNaMatrizDaEmpresaAtualSemListarFiliais() {
+        ApuracaoFixture f;
+        auto& db = f.db();
+        db.execute(
+            "INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, TIPO_PESSOA, CGC) "
+            "VALUES (2, 'MATRIZ DOIS', 'J', '11444777000161')");
+        db.execute(
+            "INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, TIPO_PESSOA, CGC) "
+            "VALUES (3, 'FILIAL DA DOIS', 'J', '11444777000242')");
+        db.execute(
+            "INSERT INTO FILIAL (ID_FILIAL, CODIGO_EMPRESA, CODIGO_EMPRESA_FILIAL, "
+            "CODIGO_FILIAL, COLIGADA) VALUES (1, 2, 3, 1, 0)");
+        for (int e : {2, 3})
+            db.execute(
+                "INSERT INTO USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES "
+                "('CONTADOR', :e)",
+                {{"e", e}});
+        f.apuracao(101, Date(2023, 1, 1), Date(2023, 12, 31));
+        f.apuracao(201, Date(2023, 1, 1), Date(2023, 12, 31), {{"CODIGO_EMPRESA", 2}});
+        hostdb::routines::PkgKalvo::SET_EMPRESA(db, 3);
+
+        auto& l = f.lista();
+        QStringList empresas;
+        for (int i = 0; i < l.DBLookupComboBoxEmpresa->count(); ++i)
+            empresas << l.DBLookupComboBoxEmpresa->itemText(i);
+        QCOMPARE(empresas, QStringList({"(01) EMPRESA TESTE", "(02) MATRIZ DOIS"}));
+        QCOMPARE(l.DBLookupComboBoxEmpresa->currentText(), QString("(02) MATRIZ DOIS"));
+        QCOMPARE(l.MainTable.recordCount(), 1);
+        QCOMPARE(l.MainTable.value("ID_APURACAO_CONTABIL").asInt(), 201);
+        QCOMPARE(QString::fromStdString(l.Q_Empresa.value("cgc").asString()),
+                 QString("11.444.777/0001-61 / "));
+
+        // Choosing the other company lists its computations.
+        l.DBLookupComboBoxEmpresa->setCurrentIndex(0);
+        emit l.DBLookupComboBoxEmpresa->activated(0);
+        QCOMPARE(l.MainTable.value("ID_APURACAO_CONTABIL").asInt(), 101);
     }
 
     void exportarNaoFazNadaComListaVazia() {
