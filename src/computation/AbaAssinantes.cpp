@@ -2,8 +2,8 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QRadioButton>
 
 #include "computation/Controles.h"

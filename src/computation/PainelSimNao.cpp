@@ -38,16 +38,17 @@ PainelSimNao::PainelSimNao(const std::vector<QuestaoSimNao>& questoes, hostdb::D
         h->setContentsMargins(4, 0, 4, 0);
         rdg->setFlat(true);
         itens(rdg, {"Sim", "Não"}, {"S", "N"});
-        rdg->setFixedWidth(114);
+        rdg->setMinimumWidth(114);
         rdg->setDataSource(dados, col);
-        grade->addWidget(lbl, linha, 0);
-        grade->addWidget(rdg, linha, 1);
+        // The answer first: some captions are wider than the window.
+        grade->addWidget(rdg, linha, 0);
+        grade->addWidget(lbl, linha, 1);
         radios_[col] = rdg;
         rotulos_[col] = lbl;
         ++linha;
     }
     grade->setRowStretch(linha, 1);
-    grade->setColumnStretch(0, 1);
+    grade->setColumnStretch(1, 1);
 }
 
 framework::DBRadioGroup* PainelSimNao::radio(const std::string& coluna) const {
@@ -67,7 +68,7 @@ void PainelSimNao::refazRadio(const std::string& coluna, const QString& caption,
     if (!rdg) return;
     rotulo(coluna)->setText(caption);
     itens(rdg, captions, valores);
-    rdg->setFixedWidth(largura);
+    rdg->setMinimumWidth(largura);
 }
 
 }  // namespace computation

@@ -76,6 +76,7 @@ TF_ApuracaoContabil::TF_ApuracaoContabil(hostdb::Connection& database, QWidget* 
         c.field = campo;
         c.caption = titulo;
         c.readOnly = true;
+        c.width = 125;
         colunas.push_back(c);
     }
     cxGridApuracaoContabil->setColumns(colunas);

@@ -592,7 +592,8 @@ void TF_ApuracaoContabilDetalhe::regraSubstituta() {
 }
 
 void TF_ApuracaoContabilDetalhe::aplicaMascara(framework::DBEdit* e) {
-    std::string v = e->link().value().asString();
+    // Rows typed elsewhere may hold the number with its punctuation.
+    std::string v = digitos(e->link().value());
     if (v.empty())
         e->setInputMask("");
     else
@@ -602,7 +603,7 @@ void TF_ApuracaoContabilDetalhe::aplicaMascara(framework::DBEdit* e) {
 
 void TF_ApuracaoContabilDetalhe::validaCnpjCpf(framework::DBEdit* e, const hostdb::Value& novo) {
     if (!editando() || novo.isNull()) return;
-    size_t n = novo.asString().size();
+    size_t n = digitos(novo).size();
     if (n == 0 || n == 11 || n == 14) return;
     framework::messageDlg(
         "Atenção! Para CNPJ preencha com 14 digitos, para CPF preencha com 11 "
