@@ -1,5 +1,6 @@
 // apuracao ecd --db FILE --apuracao ID --saida FILE --ordem N [--filial CODE]...
 //               [--natureza 1..12]... [--empresa CODE]
+#include <pwd.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,6 +18,7 @@
 #include "hostdb/schema/Database.h"
 #include "sped/ecd/EcdGenerator.h"
 #include "sped/ecd/EcdLayout.h"
+#include "util/Rotinas.h"
 
 namespace cli {
 
@@ -66,10 +68,15 @@ std::vector<std::string> defaultBranches(hostdb::Connection& c, int64_t company)
     return lines;
 }
 
+// The session's user; a command line without a host session names the
+// operating-system user.
 std::string currentUser(hostdb::Connection& c) {
-    if (!c.session().userName.empty()) return c.session().userName;
-    const char* user = std::getenv("USER");
-    return user ? user : "";
+    std::string user = util::UsuarioAtual(c);
+    if (!user.empty()) return user;
+    const char* os = std::getenv("USER");
+    if (os && *os) return os;
+    const passwd* pw = getpwuid(geteuid());
+    return pw ? pw->pw_name : "";
 }
 
 int run(const std::vector<std::string>& args) {
@@ -166,7 +173,7 @@ int run(const std::vector<std::string>& args) {
         " ULTIMA_DATA_GERACAO_ECD = :DATA, USUARIO_ECD = :USUARIO"
         " WHERE ID_APURACAO_CONTABIL = :ID",
         {{"ARQUIVO", file},
-         {"DATA", hostdb::DateTime::now().date()},
+         {"DATA", util::DataServidor(*db).date()},
          {"USUARIO", currentUser(*db)},
          {"ID", *computation}});
     t.commit();

@@ -19,7 +19,6 @@ struct EcdLayout {
     std::vector<RecordFields> records;  // in the order of the 9900 lines
 
     bool periodGate = true;              // periods before 2014 refused
-    bool workFile = true;                // write a work file, then the final file
     bool consolidatedBranchList = true;  // scratch key 4
     bool parentAccountLists = true;      // scratch keys 5 and 6
     bool dreBalances = true;             // SALDO_CONTA_DRE into keys 20 and 21
