@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include "ApuracaoFixture.h"
@@ -253,6 +254,50 @@ class DetalheApuracaoTest : public QObject {
             f.detalhe().B_Grava->click();
         });
         QVERIFY(f.campo(101, "ECF_CONTADOR_CNPJ_CPF").isNull());
+    }
+
+    void regrasDosCamposDependentesAoAbrir() {
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2023, 1, 1), Date(2023, 12, 31),
+                   {{"ECF_ECD_TIPO", 0},
+                    {"ECF_ECD_COD_SCP", "SCP"},
+                    {"ECF_IND_QTE_SCP", 2},
+                    {"ECF_SIT_ESPECIAL", 0},
+                    {"ECD_DATA_SIT_ESP", Date(2023, 6, 1)},
+                    {"ECF_FORMA_TRIBUTACAO", 1},
+                    {"ECF_TIP_ESC_PRE", "L"},
+                    {"ECF_FORMA_TRIB_PER", "P"},
+                    {"ECF_IND_PJ_HAB", "S"}});
+        f.altera(101, [&] {
+            auto& t = f.lista().MainTable;
+            for (const char* c :
+                 {"ECF_ECD_COD_SCP", "ECF_IND_QTE_SCP", "ECD_DATA_SIT_ESP", "ECF_TIP_ESC_PRE"})
+                QVERIFY2(t.value(c).isNull(), c);
+            auto& d = f.detalhe();
+            QVERIFY(!d.pgcParametros->isTabVisible(5));  // IRPJ e CSLL: not real profit
+            QVERIFY(d.pgcParametros->isTabVisible(4));   // programs: enabled company
+            QVERIFY(f.controle<QWidget>("edtCodigoScp")->focusPolicy() == Qt::NoFocus);
+
+            // RTT chosen: the FCONT answer is cleared.
+            t.setValue("ECF_DIF_FCONT", "S");
+            t.setValue("ECF_OPT_EXT_RTT", "S");
+            QVERIFY(t.value("ECF_DIF_FCONT").isNull());
+            t.cancel();
+        });
+    }
+
+    void apuracaoFechadaSoLeitura() {
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2015, 1, 1), Date(2015, 12, 31),
+                   {{"DATA_FECHAMENTO", Date(2016, 3, 1)}, {"USUARIO_FECHAMENTO", "CONTADOR"}});
+        f.altera(101, [&] {
+            QCOMPARE(f.controle<QPushButton>("btnFechar")->text(), QString("Reabrir"));
+            for (const char* c : {"edtDataInicial", "cbxFormaTributacao", "rdgFormaApuracao",
+                                  "edtContadorNome", "rbContadorResponsavel", "rdgECF_OPT_REFIS"})
+                QVERIFY2(!f.controle<QWidget>(c)->isEnabled(), c);
+            QVERIFY(f.controle<QWidget>("memJustificativa")->isEnabled());
+            QVERIFY(f.controle<QWidget>("btnFechar")->isEnabled());
+        });
     }
 
     void indOutrosSegueAVersaoDaEcf_data() {
