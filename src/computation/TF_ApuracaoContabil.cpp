@@ -35,7 +35,8 @@ const char* kSqlEmpresa =
     "AND F.CODIGO_EMPRESA <> E.CODIGO_EMPRESA AND F.COLIGADA = 0)\n"
     "ORDER BY 2";
 
-// Delphi-style masks of the host ("99.999.999/9999-99;0;_") as the edits take them.
+// The host keeps masks as "mask;literals;blank" ("99.999.999/9999-99;0;_"); the edits
+// take "mask;blank".
 QString mascaraDasEdicoes(const std::string& mascara) {
     QStringList partes = QString::fromStdString(mascara).split(';');
     if (partes.isEmpty() || partes[0].isEmpty()) return {};
