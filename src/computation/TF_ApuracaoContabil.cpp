@@ -8,10 +8,10 @@
 
 #include "computation/ApuracaoColunas.h"
 #include "computation/ApuracaoRegras.h"
-#include "computation/ExportaGrid.h"
 #include "computation/TF_ApuracaoContabilDetalhe.h"
 #include "framework/DBGrid.h"
 #include "framework/Dialogs.h"
+#include "framework/ExportaGridExcel.h"
 #include "framework/Guard.h"
 #include "framework/SpeedButton.h"
 #include "hostdb/Errors.h"
@@ -322,7 +322,7 @@ void TF_ApuracaoContabil::MainTableBeforeDelete() {
 
 void TF_ApuracaoContabil::btnExportaExcelClick() {
     if (!MainTable.isOpen() || MainTable.recordCount() == 0) return;
-    ExportaGridExcel(cxGridApuracaoContabil);
+    framework::ExportaGridExcel(*cxGridApuracaoContabil);
 }
 
 QWidget* CriaApuracaoContabil(hostdb::Connection& database, QObject* owner) {

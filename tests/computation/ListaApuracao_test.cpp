@@ -1,4 +1,7 @@
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include "ApuracaoFixture.h"
@@ -244,11 +247,22 @@ class ListaApuracaoTest : public QObject {
         QCOMPARE(l.MainTable.value("ID_APURACAO_CONTABIL").asInt(), 101);
     }
 
-    void exportarNaoFazNadaComListaVazia() {
+    void exportarSoComLinhas() {
         ApuracaoFixture f;
         f.lista().btnExportaExcel->click();
         QVERIFY(f.script.fileDialogTitles().isEmpty());
         QVERIFY(f.script.messages().empty());
+
+        f.apuracao(101, Date(2023, 1, 1), Date(2023, 12, 31));
+        f.lista().B_Localiza->click();
+        QString arquivo = QDir::temp().filePath(
+            QString("apuracoes_%1.xlsx").arg(QCoreApplication::applicationPid()));
+        QFile::remove(arquivo);
+        f.script.answerFile(arquivo);
+        f.lista().btnExportaExcel->click();
+        QVERIFY(QFile::exists(arquivo));
+        QCOMPARE(f.script.lastText(), QString("Exportação do grid concluída."));
+        QFile::remove(arquivo);
     }
 };
 
