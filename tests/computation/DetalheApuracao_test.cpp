@@ -300,6 +300,17 @@ class DetalheApuracaoTest : public QObject {
         });
     }
 
+    void trocaDeAbaSemDataInicialVoltaParaGerais() {
+        ApuracaoFixture f;
+        f.novo([&] {
+            auto& d = f.detalhe();
+            d.pgcParametros->setCurrentIndex(3);
+            QCOMPARE(f.script.lastText(), QString("ATENÇÃO! Informe a data inicial."));
+            QCOMPARE(d.pgcParametros->currentIndex(), 0);
+            f.lista().MainTable.cancel();
+        });
+    }
+
     void indOutrosSegueAVersaoDaEcf_data() {
         QTest::addColumn<int>("ano");
         QTest::addColumn<QString>("versao");
