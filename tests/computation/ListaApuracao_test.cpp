@@ -6,6 +6,7 @@
 
 #include "ApuracaoFixture.h"
 #include "TestRegistry.h"
+#include "computation/ApuracaoRegras.h"
 #include "computation/TF_ApuracaoContabil.h"
 #include "framework/Dialogs.h"
 
@@ -162,6 +163,52 @@ class ListaApuracaoTest : public QObject {
         });
         QCOMPARE(f.campo(101, "ECF_CONTADOR_COD_QUALIF").asInt(), 900);
         QCOMPARE(f.campo(101, "ECF_CONTADOR_CRC").asString(), std::string("1SP000001"));
+    }
+
+    void verificacoesDeFechamentoNaOrdem_data() {
+        QTest::addColumn<QString>("campos");  // COLUMN=value;... (value "" is null)
+        QTest::addColumn<QString>("inicio");  // start of the expected message; "" none
+        QTest::newRow("tudo certo") << ""
+                                    << "";
+        QTest::newRow("trimestral com estimativa") << "ECF_FORMA_APURACAO=T"
+                                                   << "Se Forma de Apuração igual \"Trimestral\"";
+        QTest::newRow("anual presumido fora do período")
+            << "ECF_FORMA_TRIB_PER=P"
+            << "Se Forma de Apuração igual \"Anual\"\rForma de Tributação no Período diferente";
+        QTest::newRow("anual real estimativa inválida")
+            << "ECF_MES_BAL_RED=X"
+            << "Se Forma de Apuração igual \"Anual\"\rForma de Tributação no Período igual";
+        QTest::newRow("nenhum responsável legal")
+            << "ECF_CONTADOR_RESP_LEGAL=N"
+            << "Um dos assinantes deve ser o Responsável Legal";
+        QTest::newRow("contador sem CRC") << "ECF_CONTADOR_COD_QUALIF=900"
+                                          << "O assinante da escrituração que estiver";
+        QTest::newRow("substituta sem qualificação do termo")
+            << "ECD_FINALIDADE_ESCRITURACAO=1"
+            << "A qualificação do responsável pelo termo";
+        QTest::newRow("substituta, termo contador sem CRC")
+            << "ECD_FINALIDADE_ESCRITURACAO=1;ECD_RESP_TERMO_COD_QUALIF=910"
+            << "O responsável pelo termo de verificação";
+        QTest::newRow("substituta, termo 920") << "ECD_FINALIDADE_ESCRITURACAO=1;"
+                                                  "ECD_RESP_TERMO_COD_QUALIF=920"
+                                               << "";
+    }
+    void verificacoesDeFechamentoNaOrdem() {
+        QFETCH(QString, campos);
+        QFETCH(QString, inicio);
+        ApuracaoFixture f;
+        ApuracaoFixture::Campos c;
+        for (const QString& par : campos.split(';', Qt::SkipEmptyParts)) {
+            QString valor = par.section('=', 1);
+            c[par.section('=', 0, 0).toStdString()] =
+                valor.isEmpty() ? Value() : Value(valor.toStdString());
+        }
+        f.apuracao(101, Date(2023, 1, 1), Date(2023, 12, 31), c);
+        hostdb::Dataset d(f.db(), "SELECT * FROM APURACAO_CONTABIL");
+        d.open();
+        auto falha = computation::verificaFechamento(d);
+        QCOMPARE(falha.has_value(), !inicio.isEmpty());
+        if (falha) QVERIFY2(falha->mensagem.startsWith(inicio), qPrintable(falha->mensagem));
     }
 
     void excluirApuracaoFechadaRecusadoAbertaExcluida() {
