@@ -11,6 +11,7 @@
 #include "hostdb/Connection.h"
 #include "hostdb/Errors.h"
 #include "hostdb/pg/PgConnection.h"
+#include "hostdb/schema/Database.h"
 #include "hostdb/sqlite/SqliteConnection.h"
 
 inline std::string randomSuffix() {
@@ -73,6 +74,11 @@ class TestDatabase {
         if (b == hostdb::Backend::Postgres) pg_ = std::make_unique<TempPgDatabase>();
     }
     hostdb::Backend backend() const { return backend_; }
+    // Where it is, for openDatabase.
+    hostdb::DatabaseLocation location() const {
+        if (backend_ == hostdb::Backend::Postgres) return {"", pg_->connInfo()};
+        return {file_.path(), ""};
+    }
     std::unique_ptr<hostdb::Connection> connect() const {
         if (backend_ == hostdb::Backend::Postgres)
             return std::make_unique<hostdb::PgConnection>(pg_->connInfo());

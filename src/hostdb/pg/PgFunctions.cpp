@@ -271,6 +271,80 @@ BEGIN
     END IF;
     RETURN texto;
 END $$;
+-- Data routines. PL/pgSQL resolves the tables when called, so these can be
+-- created before the tables they read.
+
+-- The session's current company (the host's setting, see PgConnection).
+CREATE OR REPLACE FUNCTION kalvo.GET_EMPRESA() RETURNS bigint
+LANGUAGE sql STABLE AS $$
+    SELECT CAST(NULLIF(current_setting('kalvo.empresa', true), '') AS bigint) $$;
+
+-- 1 forbids the operation; an inactive user is forbidden everything; a user
+-- the table does not know gives null.
+CREATE OR REPLACE FUNCTION kalvo.DIREITO_USUARIO(p_coluna text) RETURNS integer
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v integer;
+BEGIN
+    EXECUTE format('SELECT CASE WHEN ATIVO = 1 THEN COALESCE(%I, 0) ELSE 1 END FROM USUARIO '
+                   'WHERE UPPER(USUARIO) = UPPER(KALVO_USUARIO())', p_coluna)
+        INTO v;
+    RETURN CASE WHEN v IS NULL THEN NULL WHEN v = 1 THEN 1 ELSE 0 END;
+END $$;
+
+CREATE OR REPLACE FUNCTION kalvo.GET_NO_INSERT() RETURNS integer
+LANGUAGE sql STABLE AS $$ SELECT kalvo.DIREITO_USUARIO('no_insert') $$;
+CREATE OR REPLACE FUNCTION kalvo.GET_NO_UPDATE() RETURNS integer
+LANGUAGE sql STABLE AS $$ SELECT kalvo.DIREITO_USUARIO('no_update') $$;
+CREATE OR REPLACE FUNCTION kalvo.GET_NO_DELETE() RETURNS integer
+LANGUAGE sql STABLE AS $$ SELECT kalvo.DIREITO_USUARIO('no_delete') $$;
+
+CREATE OR REPLACE FUNCTION kalvo.PERMISSAO_EMPRESA(p_empresa bigint) RETURNS integer
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    IF p_empresa IS NULL THEN
+        RETURN 0;
+    END IF;
+    RETURN CASE WHEN EXISTS (SELECT 1 FROM EMPRESAS_PERMITIDAS
+                             WHERE CODIGO_EMPRESA = p_empresa) THEN 1 ELSE 0 END;
+END $$;
+
+-- 1 when the account has sub-accounts (by parent or by classification).
+CREATE OR REPLACE FUNCTION kalvo_fis.POSSUI_FILHOS(p_conta bigint) RETURNS integer
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    IF p_conta IS NULL THEN
+        RETURN 0;
+    END IF;
+    RETURN CASE WHEN EXISTS (
+        SELECT 1 FROM CONTA_CONTABIL P JOIN CONTA_CONTABIL F
+          ON F.CODIGO_EMPRESA = P.CODIGO_EMPRESA
+         AND F.CODIGO_CONTA_CONTABIL <> P.CODIGO_CONTA_CONTABIL
+         AND (F.SEQUENCIAL_PAI = P.CODIGO_CONTA_CONTABIL
+              OR SUBSTR(F.CLASSIFICACAO, 1, LENGTH(P.CLASSIFICACAO) + 1) = P.CLASSIFICACAO || '.')
+        WHERE P.CODIGO_CONTA_CONTABIL = p_conta) THEN 1 ELSE 0 END;
+END $$;
+
+-- The layout calendar row covering the date; a special situation's own row wins.
+CREATE OR REPLACE FUNCTION kalvo_fis.VERSAO_LEIAUTE(p_escrituracao text, p_data date,
+                                                    p_especial integer) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT VERSAO FROM VERSAO_LEIAUTE_SPED
+            WHERE ESCRITURACAO = p_escrituracao AND DATA_INICIO <= p_data
+              AND (DATA_FIM IS NULL OR DATA_FIM >= p_data)
+              AND COALESCE(SITUACAO_ESPECIAL, 0) IN (0, p_especial)
+            ORDER BY COALESCE(SITUACAO_ESPECIAL, 0) DESC, DATA_INICIO DESC
+            LIMIT 1);
+END $$;
+
+CREATE OR REPLACE FUNCTION kalvo_fis.BUSCAVERSAOECD(p_data date) RETURNS text
+LANGUAGE sql STABLE AS $$ SELECT kalvo_fis.VERSAO_LEIAUTE('ECD', p_data, 0) $$;
+
+CREATE OR REPLACE FUNCTION kalvo_fis.BUSCAVERSAOECF(p_data date, p_situacao bigint)
+RETURNS text LANGUAGE sql STABLE AS $$
+    SELECT kalvo_fis.VERSAO_LEIAUTE('ECF', p_data,
+                                    CASE WHEN COALESCE(p_situacao, 0) > 0 THEN 1 ELSE 0 END) $$;
 )SQL";
 
 }  // namespace

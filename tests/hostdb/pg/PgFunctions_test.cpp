@@ -3,7 +3,9 @@
 #include "TestDb.h"
 #include "hostdb/Query.h"
 #include "hostdb/pg/PgFunctions.h"
+#include "hostdb/routines/PkgApuracaoContabil.h"
 #include "hostdb/routines/SqlFunctions.h"
+#include "hostdb/schema/Database.h"
 
 using namespace hostdb;
 
@@ -129,4 +131,77 @@ TEST_P(SqlFunctionsTest, UsableOnColumnsInFiltersAndOrdering) {
     Query q(*db, "SELECT C FROM L WHERE SAFE_TO_NUMBER(C) IS NOT NULL ORDER BY SAFE_TO_NUMBER(C)");
     for (q.open(); !q.eof(); q.next()) order += q.field(0).asString() + ";";
     EXPECT_EQ(order, "2;9;10;93;181;181,01;");
+}
+
+// The data routines SQL may call, on a full host database: the C++ routines
+// on SQLite, the server's functions on PostgreSQL, one table of cases.
+class DataFunctionsTest : public ::testing::TestWithParam<Backend> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == Backend::Postgres) KALVO_SKIP_WITHOUT_PG();
+        testDb = std::make_unique<TestDatabase>(GetParam());
+        db = openDatabase(testDb->location(), true);
+        db->executeScript(
+            "INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'A'), (2, 'B');"
+            "INSERT INTO USUARIO (USUARIO, ATIVO, NO_DELETE) VALUES ('ANA', 1, 1), ('BETO', 0, 0);"
+            "INSERT INTO USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES ('ANA', 1), ('BETO', 2);"
+            "INSERT INTO CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CLASSIFICACAO, "
+            " DESCRICAO, GRUPO_CONTAS, SEQUENCIAL_PAI) VALUES"
+            " (10, 1, '1', 'Ativo', 1, NULL), (11, 1, '1.1', 'Circulante', 1, NULL),"
+            " (12, 1, '1.1.01', 'Caixa', 1, NULL), (13, 1, '1.10', 'Outro', 1, NULL),"
+            " (30, 1, '3', 'Receitas', 3, NULL), (31, 1, 'R1', 'Vendas', 3, 30),"
+            " (40, 2, '1.1.01.9', 'De outra empresa', 1, NULL);");
+    }
+    std::unique_ptr<TestDatabase> testDb;
+    std::unique_ptr<Connection> db;
+};
+KALVO_BACKEND_SUITE(DataFunctionsTest);
+
+TEST_P(DataFunctionsTest, BothBackendsGiveTheSameAnswers) {
+    using P = std::vector<std::pair<std::string, Value>>;
+    struct Case {
+        const char* user;
+        std::optional<int64_t> company;
+        const char* expr;
+        P params;
+        Value expected;
+    } cases[] = {
+        {"ANA", 7, "GET_EMPRESA()", {}, int64_t{7}},
+        {"ANA", {}, "GET_EMPRESA()", {}, Value()},
+        {"ANA", {}, "GET_NO_INSERT()", {}, 0},
+        {"ana", {}, "GET_NO_DELETE()", {}, 1},
+        {"BETO", {}, "GET_NO_UPDATE()", {}, 1},  // inactive: nothing allowed
+        {"CAIO", {}, "GET_NO_INSERT()", {}, Value()},
+        {"ANA", {}, "PERMISSAO_EMPRESA(:E)", {{"E", 1}}, 1},
+        {"ANA", {}, "PERMISSAO_EMPRESA(:E)", {{"E", 2}}, 0},
+        {"BETO", {}, "PERMISSAO_EMPRESA(:E)", {{"E", 2}}, 0},
+        {"ANA", {}, "PERMISSAO_EMPRESA(NULL)", {}, 0},
+        {"ANA", {}, "POSSUI_FILHOS(:C)", {{"C", 10}}, 1},
+        {"ANA", {}, "POSSUI_FILHOS(:C)", {{"C", 11}}, 1},
+        {"ANA", {}, "POSSUI_FILHOS(:C)", {{"C", 12}}, 0},  // 1.1.01.9 is another company's
+        {"ANA", {}, "POSSUI_FILHOS(:C)", {{"C", 13}}, 0},  // 1.10 is no child of 1.1
+        {"ANA", {}, "POSSUI_FILHOS(:C)", {{"C", 30}}, 1},  // by parent only
+        {"ANA", {}, "POSSUI_FILHOS(:C)", {{"C", 99}}, 0},
+        {"ANA", {}, "POSSUI_FILHOS(NULL)", {}, 0},
+        {"ANA", {}, "BUSCAVERSAOECF(NULL, 0)", {}, Value()},
+    };
+    for (const auto& c : cases) {
+        db->session().userName = c.user;
+        db->session().company = c.company;
+        EXPECT_EQ(db->scalar(std::string("SELECT ") + c.expr, c.params), c.expected)
+            << c.expr << " as " << c.user;
+    }
+    // The layout calendar: the SQL function answers what the C++ routine reads
+    // from the same database, for every year, regular and special situation.
+    using namespace routines::PkgApuracaoContabil;
+    auto text = [](const std::optional<std::string>& v) { return v ? Value(*v) : Value(); };
+    for (int year = 2007; year <= 2026; ++year) {
+        Date d(year, 6, 1);
+        EXPECT_EQ(db->scalar("SELECT BUSCAVERSAOECD(:D)", {{"D", d}}), text(BuscaVersaoECD(*db, d)))
+            << year;
+        for (int especial : {0, 1})
+            EXPECT_EQ(db->scalar("SELECT BUSCAVERSAOECF(:D, :S)", {{"D", d}, {"S", especial}}),
+                      text(BuscaVersaoECF(*db, d, especial)))
+                << year << " " << especial;
+    }
 }
