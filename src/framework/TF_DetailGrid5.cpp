@@ -98,12 +98,15 @@ void TF_DetailGrid5::leDireitos() {
 }
 
 void TF_DetailGrid5::desfazSomenteLeitura() {
-    for (int i = 0; i < SavedObjectsCount; ++i) {
+    if (SavedObjectsCount > 0) OnShow = SavedObjects[0].OnShow;
+    restauraControles();
+    SavedObjectsCount = 0;
+    SaveObjectsNow = false;
+}
+
+void TF_DetailGrid5::restauraControles() {
+    for (int i = 1; i < SavedObjectsCount; ++i) {
         TSavedObject& s = SavedObjects[i];
-        if (i == 0) {
-            OnShow = s.OnShow;
-            continue;
-        }
         if (!s.SavedObject) continue;
         if (s.SavedClass == "TSpeedButton")
             static_cast<QWidget*>(s.SavedObject.data())->setEnabled(s.Enabled);
@@ -112,8 +115,6 @@ void TF_DetailGrid5::desfazSomenteLeitura() {
         else if (s.SavedClass == "TDBGrid")
             static_cast<DBGrid*>(s.SavedObject.data())->setReadOnly(s.ReadOnly);
     }
-    SavedObjectsCount = 0;
-    SaveObjectsNow = false;
 }
 
 void TF_DetailGrid5::runModal() {
@@ -149,6 +150,9 @@ void TF_DetailGrid5::AlteraRegistro(hostdb::Dataset& MTable) {
 void TF_DetailGrid5::FormActivate() {
     BaseForm::FormActivate();
     if (!SaveObjectsNow) return;
+    // A switch still in effect is undone first, so that its saved states (not
+    // the disabled ones) are what the next insert gives back.
+    restauraControles();
     SavedObjects.assign(1, TSavedObject{});
     SavedObjects[0].OnShow = std::move(OnShow);
     OnShow = nullptr;

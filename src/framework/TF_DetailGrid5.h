@@ -76,6 +76,7 @@ class TF_DetailGrid5 : public BaseForm {
   private:
     void leDireitos();
     void desfazSomenteLeitura();
+    void restauraControles();
     void runModal();
 };
 

@@ -1,13 +1,19 @@
 #include "framework/UserRights.h"
 
+#include "hostdb/routines/PkgKalvo.h"
+
 namespace framework {
 
 namespace {
 
-UserRights fromHost(hostdb::Connection&) {
-    // Until the host routines GET_NO_INSERT / GET_NO_UPDATE / GET_NO_DELETE
-    // exist, the session's user has every right.
-    return {};
+// Each flag holds exactly when the host routine answers 1; no answer counts as 0.
+UserRights fromHost(hostdb::Connection& c) {
+    namespace K = hostdb::routines::PkgKalvo;
+    UserRights r;
+    r.NO_Insert = K::GET_NO_INSERT(c).value_or(0) == 1;
+    r.NO_Update = K::GET_NO_UPDATE(c).value_or(0) == 1;
+    r.NO_Delete = K::GET_NO_DELETE(c).value_or(0) == 1;
+    return r;
 }
 
 UserRightsReader& reader() {

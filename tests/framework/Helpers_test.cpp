@@ -10,6 +10,7 @@
 #include "framework/HabilitaControle.h"
 #include "framework/RegistroAlterado.h"
 #include "framework/SqlMarkers.h"
+#include "framework/UserRights.h"
 #include "hostdb/Errors.h"
 
 using namespace framework;
@@ -42,6 +43,30 @@ class FakeFiltro : public FiltroGlobal {
 class HelpersTest : public QObject {
     Q_OBJECT
   private slots:
+    void rightsComeFromTheHostRoutines_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QList<bool>>("rights");
+        QTest::newRow("delete withdrawn") << "ana" << QList<bool>{false, false, true};
+        QTest::newRow("inactive user") << "BIA" << QList<bool>{true, true, true};
+        QTest::newRow("unknown user") << "CAIO" << QList<bool>{false, false, false};
+    }
+    void rightsComeFromTheHostRoutines() {
+        QFETCH(QString, user);
+        setUserRightsReader(nullptr);  // the host's
+        TempDbFile file;
+        hostdb::SqliteConnection db(file.path());
+        db.executeScript(
+            "CREATE TABLE USUARIO (USUARIO TEXT, ATIVO INT, NO_INSERT INT, NO_UPDATE INT, "
+            "NO_DELETE INT);"
+            "INSERT INTO USUARIO VALUES ('ANA', 1, 0, NULL, 1), ('BIA', 0, 0, 0, 0);");
+        db.session().userName = user.toStdString();
+        db.registerFunction("KALVO_USUARIO", 0, [&db](const std::vector<hostdb::Value>&) {
+            return hostdb::Value(db.session().userName);
+        });
+        UserRights r = lerDireitosUsuario(db);
+        QTEST((QList<bool>{r.NO_Insert, r.NO_Update, r.NO_Delete}), "rights");
+    }
+
     void titleSortReplacesOnlyTheOrderingTail_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<int>("rule");
@@ -115,6 +140,11 @@ class HelpersTest : public QObject {
         QVERIFY(!plain.isReadOnly() && plain.isEnabled());
         QCOMPARE(plain.palette().color(QPalette::Base), QColor(Qt::white));
     }
+
+    void init() {
+        setUserRightsReader([](hostdb::Connection&) { return UserRights{}; });
+    }
+    void cleanup() { setUserRightsReader(nullptr); }
 
     void filterCriteriaAreKeptOnlyWhenTheDialogEndsWithOk() {
         PessoaDb data;

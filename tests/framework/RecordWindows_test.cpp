@@ -153,6 +153,9 @@ class RecordWindowsTest : public QObject {
         QVERIFY(!list->MainTable.updatesPending());
         QCOMPARE(list->MainTable.value("NOME").asString(), "Ana");
 
+        script.drive([](QDialog* w) { w->close(); });
+        list->B_Altera->click();  // a second read-only session
+
         // The next insert undoes the read-only switch.
         rights.NO_Update = false;
         script.drive([&](QDialog*) {
