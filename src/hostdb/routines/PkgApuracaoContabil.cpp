@@ -266,10 +266,10 @@ void copyPeriod(Connection& c, const Book& b, int64_t origem, const std::string&
     upd.execute();
     if (!b.children) return;
 
-    // 3. The destination rows' breakdown is replaced by the source's.
-    std::string rows = "SELECT " + b.id + " FROM " + b.table + " WHERE" + target;
-    std::vector<std::pair<std::string, Value>> dstParams(params.begin() + 3, params.end());
-    deleteChildren(c, b, rows, dstParams);
+    // 3. The breakdown of the destination lines the source has is replaced by the source's.
+    std::string rows = "SELECT " + b.id + " FROM " + b.table + " WHERE" + target +
+                       " AND EXISTS (SELECT 1" + sameLine + ")";
+    deleteChildren(c, b, rows, params);
 
     struct Account {
         Value oldId, target, conta, valor, tipo;

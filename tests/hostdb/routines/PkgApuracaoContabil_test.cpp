@@ -210,6 +210,23 @@ TEST_P(CopyPeriods, QuarterOntoAnotherComputationsYear) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM APURACAO_LALUR_CONTAS_PARTEB WHERE"
                     " ID_APURACAO_CONTABIL = 2 AND CODIGO_CONTA = 'PB-01'"),
               1);
+
+    // A line the source period lacks (added to the line table later) keeps what it has.
+    std::string other = c.scalar(
+                             "SELECT MAX(CODIGO_LANCAMENTO) FROM TIPO_LANCAMENTO_LALUR"
+                             " WHERE TIPO = 'E'")
+                            .asString();
+    int64_t otherTarget = lalurRow(c, 2, Date(2025, 1, 1), other);
+    exec("UPDATE APURACAO_LALUR SET VALOR = 7 WHERE ID_APURACAO_LALUR = :R", {{"R", otherTarget}});
+    exec(
+        "INSERT INTO APURACAO_LALUR_CONTAS (ID_APURACAO_LALUR_CONTAS, ID_APURACAO_LALUR,"
+        " CODIGO_CONTA_CONTABIL, VALOR, TIPO) VALUES (9100, :R, 411, 7, 'C')",
+        {{"R", otherTarget}});
+    exec("DELETE FROM APURACAO_LALUR WHERE ID_APURACAO_LALUR = :R",
+         {{"R", lalurRow(c, 1, Date(2024, 1, 1), other)}});
+    apu::copiaperiodolalur(c, 1, "T1", 2, "A");
+    EXPECT_EQ(line(otherTarget), "7||1|0|0");
+    EXPECT_EQ(line(target), "150|Multas|1|2|1");
 }
 
 TEST_P(CopyPeriods, BetweenQuartersOfOneComputationAndNothingForBadInput) {
