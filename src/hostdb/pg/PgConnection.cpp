@@ -40,7 +40,7 @@ struct ResultGuard {
     const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     std::string text = primary ? primary : PQerrorMessage(conn);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-    std::string code = state ? state : "08000";  // no result: the connection itself failed
+    std::string code = state ? state : "08006";  // no server answer: the connection failed
     throw DatabaseError(redactPassword(text), code);
 }
 
