@@ -79,10 +79,6 @@ void registerSqlFunctions(Connection& c) {
         auto n = PkgContaContabil::NIVEL(a[0].asString());
         return n ? Value(*n) : Value();
     });
-    // PostgreSQL has server versions of the text functions above (registering
-    // checks they exist); the routines below that read data are SQLite's only,
-    // so SQL meant for both backends calls their C++ form instead.
-    if (c.backend() != Backend::Sqlite) return;
 
     // Session (KALVO_USUARIO(), the session's user, is registered by openDatabase).
     c.registerFunction("GET_EMPRESA", 0,
@@ -103,6 +99,23 @@ void registerSqlFunctions(Connection& c) {
         auto conta = num(a[0]);
         return Value(conta ? PkgContaContabil::POSSUI_FILHOS(c, *conta) : 0);
     });
+    // Layout calendar.
+    c.registerFunction("BUSCAVERSAOECD", 1, [&c](const Args& a) {
+        auto data = day(a[0]);
+        if (!data) return Value();
+        return fromOptional(PkgApuracaoContabil::BuscaVersaoECD(c, *data));
+    });
+    c.registerFunction("BUSCAVERSAOECF", 2, [&c](const Args& a) {
+        auto data = day(a[0]);
+        if (!data) return Value();
+        return fromOptional(PkgApuracaoContabil::BuscaVersaoECF(c, *data, num(a[1])));
+    });
+
+    // PostgreSQL has server versions of the functions above (registering checks
+    // they exist); those below are SQLite's only, so SQL meant for both
+    // backends calls their C++ form instead.
+    if (c.backend() != Backend::Sqlite) return;
+
     for (int n : {3, 4, 6}) {
         c.registerFunction("SALDO_ANTERIOR", n, balance(c, PkgContaContabil::SALDO_ANTERIOR));
         c.registerFunction("SALDO_ATUAL", n, balance(c, PkgContaContabil::SALDO_ATUAL));
@@ -130,18 +143,6 @@ void registerSqlFunctions(Connection& c) {
         auto lancamento = num(a[0]), item = num(a[1]);
         if (!lancamento || !item) return Value("");
         return Value(PkgLancamentoContabil::CONTRA_PARTIDA(c, *lancamento, *item));
-    });
-
-    // Layout calendar.
-    c.registerFunction("BUSCAVERSAOECD", 1, [&c](const Args& a) {
-        auto data = day(a[0]);
-        if (!data) return Value();
-        return fromOptional(PkgApuracaoContabil::BuscaVersaoECD(c, *data));
-    });
-    c.registerFunction("BUSCAVERSAOECF", 2, [&c](const Args& a) {
-        auto data = day(a[0]);
-        if (!data) return Value();
-        return fromOptional(PkgApuracaoContabil::BuscaVersaoECF(c, *data, num(a[1])));
     });
 }
 

@@ -20,7 +20,6 @@ TEST_P(Apuracao, LayoutCalendarAtItsBoundaries) {
     };
     for (const auto& k : ecd) {
         EXPECT_EQ(apu::BuscaVersaoECD(c, k.data), k.ecd) << k.data.toDmy();
-        if (isPg()) continue;
         Value v = c.scalar("SELECT BuscaVersaoECD(:D) versao", {{"D", k.data}});
         EXPECT_EQ(v.isNull() ? std::optional<std::string>() : v.asString(), k.ecd);
     }
@@ -44,7 +43,6 @@ TEST_P(Apuracao, LayoutCalendarAtItsBoundaries) {
     for (const auto& k : ecf) {
         EXPECT_EQ(apu::BuscaVersaoECF(c, k.data, k.situacao), k.ecf)
             << k.data.toDmy() << " " << k.situacao.value_or(-1);
-        if (isPg()) continue;
         Value v = c.scalar("SELECT BuscaVersaoECF(:D, :S) versao",
                            {{"D", k.data}, {"S", k.situacao ? Value(*k.situacao) : Value()}});
         EXPECT_EQ(v.isNull() ? std::optional<std::string>() : v.asString(), k.ecf);

@@ -126,7 +126,6 @@ TEST_P(Balances, SubAccountsAndLevels) {
     };
     for (const auto& k : cases) {
         EXPECT_EQ(PkgContaContabil::POSSUI_FILHOS(c, k.conta), k.filhos) << k.conta;
-        if (isPg()) continue;
         EXPECT_EQ(c.scalar("SELECT POSSUI_FILHOS(:C)", {{"C", k.conta}}).asInt(), k.filhos);
     }
     // The chart read the way the generators read it: level and kind per account.

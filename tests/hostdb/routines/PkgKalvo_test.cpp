@@ -14,10 +14,6 @@ TEST_P(Session, CurrentCompanyReachesSql) {
     PkgKalvo::SET_EMPRESA(c, 3);
     EXPECT_EQ(PkgKalvo::GET_EMPRESA(c), 3);
     SET_NLS_PARAMETERS(c);
-    if (isPg()) {
-        EXPECT_EQ(c.scalar("SELECT current_setting('kalvo.empresa')").asString(), "3");
-        return;
-    }
     EXPECT_EQ(c.scalar("SELECT RAZAO_SOCIAL FROM EMPRESA WHERE CODIGO_EMPRESA = GET_EMPRESA()")
                   .asString(),
               "Coligada");
@@ -47,7 +43,6 @@ TEST_P(Session, RightsAndCompaniesOfTheSessionUser) {
         EXPECT_EQ(PERMISSAO_EMPRESA(c, 1), k.empresa1) << k.user;
         EXPECT_EQ(PERMISSAO_EMPRESA(c, 2), k.empresa2) << k.user;
         // The rights query of the list windows, with null read as 0.
-        if (isPg()) continue;
         Query q(c,
                 "SELECT COALESCE(GET_NO_INSERT(), 0), COALESCE(GET_NO_UPDATE(), 0),"
                 " COALESCE(GET_NO_DELETE(), 0)");
