@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QThread>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 #include "framework/Guard.h"
 
@@ -68,15 +71,27 @@ int DialogScript::onModal(QDialog* window) {
         drivers_.pop_front();
     }
     QPointer<QDialog> w(window);
-    QTimer::singleShot(0, window, [w, driver] {
+    // A window may process events while it is being shown (before its own
+    // loop runs); ending it then would leave exec() waiting for ever, so the
+    // driver waits until the window's loop is the one running.
+    const int outerLevel = QThread::currentThread()->loopLevel();
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [w, driver, outerLevel, step] {
+        if (!w) return;
+        if (QThread::currentThread()->loopLevel() <= outerLevel) {
+            QTimer::singleShot(0, w, *step);
+            return;
+        }
         // Shortcuts and focus act only in the active window, as for a user.
-        if (w) w->activateWindow();
+        w->activateWindow();
         for (int i = 0; i < 100 && w && !w->isActiveWindow(); ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         if (driver && w) runGuarded([&] { driver(w); });
         if (w && w->isVisible()) w->close();
         if (w && w->isVisible()) w->done(QDialog::Rejected);
-    });
+        *step = nullptr;  // breaks the self-reference
+    };
+    QTimer::singleShot(0, window, *step);
     int result = window->exec();
     modalRuns_.push_back({w ? w->objectName() : QString(), result});
     return result;

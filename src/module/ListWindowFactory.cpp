@@ -1,26 +1,16 @@
 #include "module/ListWindowFactory.h"
 
-#include <QDialog>
-#include <QLabel>
-#include <QVBoxLayout>
-
+#include "computation/TF_ApuracaoContabil.h"
 #include "framework/TF_PesquisaGlobal.h"
 #include "framework/TF_PesquisaGlobal2.h"
 #include "framework/TF_PesquisaGlobal5.h"
 #include "framework/TF_PesquisaGlobal5Report.h"
+#include "module/DataModuleLibrary.h"
 
 namespace module {
 
 QWidget* CriaJanelaLista(QObject* owner) {
-    // Stands in for the computation list until that window joins the module.
-    auto* w = new QDialog();
-    w->setObjectName("F_ApuracaoContabil");
-    w->setWindowTitle("Apuração Contábil");
-    w->resize(800, 500);
-    auto* l = new QVBoxLayout(w);
-    l->addWidget(new QLabel("Apuração Contábil", w), 0, Qt::AlignCenter);
-    QObject::connect(owner, &QObject::destroyed, w, [w] { delete w; });
-    return w;
+    return computation::CriaApuracaoContabil(Data_Base(), owner);
 }
 
 void CriaPesquisas(ModuleObjects& m) {

@@ -42,12 +42,12 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     cxGrid1->setObjectName("cxGrid1");
     cxGrid1->setReadOnly(true);
     cxGrid1->setDataset(Q_Inconsistencia.get());
-    cxGrid1->setColumns({{"CODIGO_EMPRESA", "Empresa"},
-                         {"DATA", "Data"},
-                         {"CHAVE", "Chave"},
-                         {"ESPECIE", "Espécie"},
-                         {"DOCUMENTO", "Documento"},
-                         {"DESCRICAO", "Descrição"}});
+    cxGrid1->setColumns({{"CODIGO_EMPRESA", "Empresa", "", false, 0},
+                         {"DATA", "Data", "", false, 0},
+                         {"CHAVE", "Chave", "", false, 0},
+                         {"ESPECIE", "Espécie", "", false, 0},
+                         {"DOCUMENTO", "Documento", "", false, 0},
+                         {"DESCRICAO", "Descrição", "", false, 0}});
     body()->addWidget(cxGrid1, 1);
     Rodape = new QLabel(this);
     Rodape->setObjectName("Rodape");

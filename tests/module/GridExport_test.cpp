@@ -33,7 +33,9 @@ class GridExport : public ::testing::Test {
             "INSERT INTO T VALUES ('Ação', 1234.5, '2024-02-29'), ('Bruno', NULL, NULL);");
         ds.open();
         grid.setDataset(&ds);
-        grid.setColumns({{"NOME", "Nome"}, {"VALOR", "Valor", ",0.00"}, {"DATA", "Data"}});
+        grid.setColumns({{"NOME", "Nome", "", false, 0},
+                         {"VALOR", "Valor", ",0.00", false, 0},
+                         {"DATA", "Data", "", false, 0}});
         std::filesystem::create_directories(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }

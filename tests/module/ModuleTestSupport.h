@@ -15,7 +15,7 @@ class TempHostDb {
         path_ = (std::filesystem::temp_directory_path() /
                  ("kalvo_module_" + std::to_string(rd()) + std::to_string(rd()) + ".db"))
                     .string();
-        conn_ = hostdb::openDatabase({path_}, true);
+        conn_ = hostdb::openDatabase({path_, ""}, true);
     }
     ~TempHostDb() {
         conn_.reset();
