@@ -159,4 +159,11 @@ std::string upperLatin(std::string_view utf8) {
     return out;
 }
 
+std::string_view trimmed(std::string_view s) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
 }  // namespace util

@@ -21,4 +21,7 @@ std::u16string toUtf16(std::string_view utf8);
 // code page holds (ç -> Ç, ã -> Ã, œ -> Œ); other characters are kept.
 std::string upperLatin(std::string_view utf8);
 
+// The text without the blanks and control characters around it.
+std::string_view trimmed(std::string_view s);
+
 }  // namespace util

@@ -7,17 +7,6 @@
 
 namespace util {
 
-namespace {
-
-std::string_view trimmed(std::string_view s) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
-
 std::vector<std::string> CamposSped(const std::vector<hostdb::Value>& campos, int quantidade) {
     if (quantidade < 0) throw hostdb::UsageError("Quantidade de campos negativa.");
     if (static_cast<size_t>(quantidade) > campos.size())

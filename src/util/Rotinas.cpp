@@ -11,13 +11,6 @@ namespace util {
 
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 void requireIdentifier(std::string_view name) {
     if (!isPlainIdentifier(name))
         throw hostdb::UsageError("Nome inválido de tabela ou coluna: \"" + std::string(name) +

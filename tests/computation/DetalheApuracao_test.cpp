@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "ApuracaoFixture.h"
-#include "TestRegistry.h"
+#include "support/TestRegistry.h"
 #include "computation/ApuracaoRegras.h"
 #include "computation/PainelSimNao.h"
 #include "framework/DBDateEdit.h"

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "ApuracaoFixture.h"
-#include "TestRegistry.h"
+#include "support/TestRegistry.h"
 #include "computation/ApuracaoRegras.h"
 #include "computation/TF_ApuracaoContabil.h"
 #include "framework/Dialogs.h"

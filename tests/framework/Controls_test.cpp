@@ -2,7 +2,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "TestRegistry.h"
+#include "support/TestRegistry.h"
 #include "framework/DBCheckBox.h"
 #include "framework/DBDateEdit.h"
 #include "framework/DBEdit.h"

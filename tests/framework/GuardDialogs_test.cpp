@@ -4,7 +4,7 @@
 #include <QTest>
 #include <stdexcept>
 
-#include "TestRegistry.h"
+#include "support/TestRegistry.h"
 #include "framework/DialogScript.h"
 #include "framework/Dialogs.h"
 #include "framework/Guard.h"

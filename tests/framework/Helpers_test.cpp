@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "Fixture.h"
-#include "TestRegistry.h"
+#include "support/TestRegistry.h"
 #include "framework/DBDateEdit.h"
 #include "framework/DialogScript.h"
 #include "framework/FiltroGlobal.h"

@@ -4,7 +4,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "TestRegistry.h"
+#include "support/TestRegistry.h"
 #include "framework/DBGrid.h"
 #include "framework/DialogScript.h"
 #include "framework/SpeedButton.h"

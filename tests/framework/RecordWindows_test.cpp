@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "Fixture.h"
-#include "TestRegistry.h"
+#include "support/TestRegistry.h"
 #include "framework/DialogScript.h"
 #include "framework/Guard.h"
 #include "framework/LangDispatcher.h"

@@ -2,7 +2,7 @@
 #include <QTest>
 #include <memory>
 
-#include "TestRegistry.h"
+#include "support/TestRegistry.h"
 
 std::vector<TestFactory>& testRegistry() {
     static std::vector<TestFactory> r;
