@@ -11,7 +11,7 @@ struct SessionOptions {
     QString pgConnInfo;
     QString language = "1";
     long long company = 1;
-    QString user = "ADMIN";
+    QString user = "CONTADOR";
 };
 
 // The host's side of the session: the open connection handed to the module and

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
                              "CONNINFO");
     QCommandLineOption langOpt("language", "Idioma: 1 português, 2 espanhol, 3 inglês.", "N", "1");
     QCommandLineOption companyOpt("company", "Empresa corrente da sessão.", "N", "1");
-    QCommandLineOption userOpt("user", "Usuário da sessão.", "NAME", "ADMIN");
+    QCommandLineOption userOpt("user", "Usuário da sessão.", "NAME", "CONTADOR");
     QCommandLineOption modelessOpt("modeless", "Abre a janela do módulo sem modo exclusivo.");
     cli.addOptions({dbOpt, pgOpt, langOpt, companyOpt, userOpt, modelessOpt});
     cli.process(app);
