@@ -460,7 +460,7 @@ std::vector<Table> build() {
           {"SITUACAO_ESPECIAL", "INT", "NOT NULL DEFAULT 0 CHECK (SITUACAO_ESPECIAL IN (0, 1))"},
           {"DATA_INICIO", "DATE", "NOT NULL"},
           {"DATA_FIM", "DATE", ""},
-          {"VERSAO", "TEXT(4)", "NOT NULL"},
+          {"VERSAO", "TEXT(10)", "NOT NULL"},
           {"DESCRICAO", "TEXT(200)", ""}},
          {"UNIQUE (ESCRITURACAO, SITUACAO_ESPECIAL, DATA_INICIO)"}});
     // The small official code lists, one TABELA each (see the V_ECF_ views).
