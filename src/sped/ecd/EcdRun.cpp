@@ -412,30 +412,33 @@ void EcdRun::writeI030() {
 
 // ---------------------------------------------------------------- parent lists
 
-std::vector<const Account*> EcdRun::k200Accounts() {
+const std::unordered_set<int64_t>& EcdRun::mappedToActiveConsolidated() {
+    if (mappedToActive_) return *mappedToActive_;
+    mappedToActive_.emplace();
+    if (consolidatedCompanies_.empty()) return *mappedToActive_;
     // Classifications of the consolidated companies' accounts with activity
     // (consolidated branch list) or that are counterparts of eliminated values.
-    std::set<std::pair<int64_t, std::string>> mapped;  // (company account, mapped cls)
     std::set<std::string> activeCons;
-    if (!consolidatedCompanies_.empty()) {
-        const BalanceIndex& cons = consolidatedBalances();
-        for (int64_t company : consolidatedCompanies_) {
-            Chart chart(c_, company);
-            for (const Account& a : chart.accounts())
-                if (cons.aggregated(a.id).hasActivity() || counterparts_.count(a.id))
-                    activeCons.insert(a.cls);
-        }
+    const BalanceIndex& cons = consolidatedBalances();
+    for (int64_t company : consolidatedCompanies_) {
+        Chart chart(c_, company);
+        for (const Account& a : chart.accounts())
+            if (cons.aggregated(a.id).hasActivity() || counterparts_.count(a.id))
+                activeCons.insert(a.cls);
     }
     Query m(c_,
             "SELECT M.CODIGO_CONTA_CONTABIL, C.CLASSIFICACAO FROM ECD_CONTA_CONSOLIDADA M"
             " JOIN CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = M.CONTA_CONSOLIDADA"
             " WHERE M.ID_APURACAO_CONTABIL = :ID");
     m.bind("ID", o_.computationId);
-    std::unordered_set<int64_t> mappedToActive;
     for (m.open(); !m.eof(); m.next())
         if (activeCons.count(trimmed(m.field(1).asString())))
-            mappedToActive.insert(m.field(0).asInt());
+            mappedToActive_->insert(m.field(0).asInt());
+    return *mappedToActive_;
+}
 
+std::vector<const Account*> EcdRun::k200Accounts() {
+    const auto& mappedToActive = mappedToActiveConsolidated();
     const BalanceIndex& bal = periodBalances();
     std::vector<const Account*> rows;
     for (const Account& a : chart_->accounts()) {
@@ -517,25 +520,7 @@ void EcdRun::prepareLists() {
 
 std::vector<const Account*> EcdRun::i050Accounts() {
     const BalanceIndex& bal = periodBalances();
-    std::set<std::string> activeCons;
-    std::unordered_set<int64_t> mappedToActive;
-    if (!consolidatedCompanies_.empty()) {
-        const BalanceIndex& cons = consolidatedBalances();
-        for (int64_t company : consolidatedCompanies_) {
-            Chart chart(c_, company);
-            for (const Account& a : chart.accounts())
-                if (cons.aggregated(a.id).hasActivity() || counterparts_.count(a.id))
-                    activeCons.insert(a.cls);
-        }
-        Query m(c_,
-                "SELECT M.CODIGO_CONTA_CONTABIL, C.CLASSIFICACAO FROM ECD_CONTA_CONSOLIDADA M"
-                " JOIN CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = M.CONTA_CONSOLIDADA"
-                " WHERE M.ID_APURACAO_CONTABIL = :ID");
-        m.bind("ID", o_.computationId);
-        for (m.open(); !m.eof(); m.next())
-            if (activeCons.count(trimmed(m.field(1).asString())))
-                mappedToActive.insert(m.field(0).asInt());
-    }
+    const auto& mappedToActive = mappedToActiveConsolidated();
     std::vector<const Account*> rows;
     for (const Account& a : chart_->accounts()) {
         if (!a.levelOk()) continue;

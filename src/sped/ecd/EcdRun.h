@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -83,6 +84,9 @@ class EcdRun {
     std::vector<J005Row> j005Rows();
     // Active result accounts under the level condition (J150 rows).
     std::vector<const Account*> j150Accounts() const;
+    // Accounts of the company mapped to a consolidated account with activity
+    // (or a counterpart of an eliminated value); computed once per run.
+    const std::unordered_set<int64_t>& mappedToActiveConsolidated();
     std::vector<const Account*> k200Accounts();
     std::vector<const Account*> i050Accounts();
     const BalanceIndex& periodBalances();
@@ -112,6 +116,7 @@ class EcdRun {
     std::unique_ptr<BalanceIndex> consPeriod_;    // S..E, consolidated branch list
     std::set<std::string> parents5_, parents6_;
     std::unordered_set<int64_t> counterparts_;  // CONTRA_PARTIDA of eliminated values
+    std::optional<std::unordered_set<int64_t>> mappedToActive_;
     std::unordered_set<int64_t> lateAccounts_;
 
     int64_t totalLines_ = 0, blockILines_ = 0, lines9900_ = 0;
