@@ -1,5 +1,7 @@
 #include "computation/ApuracaoColunas.h"
 
+#include "hostdb/schema/Schema.h"
+
 #include <algorithm>
 
 namespace computation {
@@ -18,21 +20,8 @@ const std::vector<std::string> kIndicadoresEcf = {
 
 // Program flags read as 'N' when null; the modify statement also stores 'N'
 // for a null of the last thirteen.
-const std::vector<std::string> kProgramasAntigos = {
-    "IND_REPES", "IND_RECAP", "IND_PADIS", "IND_REIDI", "IND_RECINE", "IND_RETID", "IND_OUTROS"};
-const std::vector<std::string> kProgramasNovos = {"ECF_IND_DEREX",
-                                                  "ECF_IND_PAIS_A_PAIS",
-                                                  "ECF_IND_PR_TRANSF",
-                                                  "IND_OLEO_BUNKER",
-                                                  "IND_REPORTO",
-                                                  "IND_RET_II",
-                                                  "IND_RET_PMCMV",
-                                                  "IND_RET_EEI",
-                                                  "IND_EBAS",
-                                                  "IND_REPETRO_INDUSTRIALIZACAO",
-                                                  "IND_REPETRO_NACIONAL",
-                                                  "IND_REPETRO_PERMANENTE",
-                                                  "IND_REPETRO_TEMPORARIO"};
+const std::vector<std::string>& kProgramasAntigos = hostdb::schema::kIndicadoresProgramaAntigos;
+const std::vector<std::string>& kProgramasNovos = hostdb::schema::kIndicadoresProgramaNovos;
 
 bool contem(const std::vector<std::string>& v, const std::string& s) {
     return std::find(v.begin(), v.end(), s) != v.end();

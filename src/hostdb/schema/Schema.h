@@ -14,6 +14,24 @@ namespace hostdb::schema {
 // up to this one.
 inline constexpr int kSchemaVersion = 1;
 
+// The programme indicators of a computation ('S'/'N' columns of
+// APURACAO_CONTABIL): the older ones first, then those later layouts added.
+inline const std::vector<std::string> kIndicadoresProgramaAntigos = {
+    "IND_REPES", "IND_RECAP", "IND_PADIS", "IND_REIDI", "IND_RECINE", "IND_RETID", "IND_OUTROS"};
+inline const std::vector<std::string> kIndicadoresProgramaNovos = {"ECF_IND_DEREX",
+                                                                   "ECF_IND_PAIS_A_PAIS",
+                                                                   "ECF_IND_PR_TRANSF",
+                                                                   "IND_OLEO_BUNKER",
+                                                                   "IND_REPORTO",
+                                                                   "IND_RET_II",
+                                                                   "IND_RET_PMCMV",
+                                                                   "IND_RET_EEI",
+                                                                   "IND_EBAS",
+                                                                   "IND_REPETRO_INDUSTRIALIZACAO",
+                                                                   "IND_REPETRO_NACIONAL",
+                                                                   "IND_REPETRO_PERMANENTE",
+                                                                   "IND_REPETRO_TEMPORARIO"};
+
 // Column types, mapped per backend (amounts: REAL on SQLite, numeric on PostgreSQL).
 //   ID        key or reference to a key       INTEGER / bigint
 //   INT       small whole number, flag 0/1    INTEGER / integer

@@ -113,26 +113,8 @@ Table apuracaoContabil() {
              {"CODIGO_PLANO_REFERENCIAL", "TEXT(2)", ""},
          })
         c.push_back(col);
-    flags(c, {"IND_REPES",
-              "IND_RECAP",
-              "IND_PADIS",
-              "IND_REIDI",
-              "IND_RECINE",
-              "IND_RETID",
-              "IND_OUTROS",
-              "ECF_IND_DEREX",
-              "ECF_IND_PAIS_A_PAIS",
-              "ECF_IND_PR_TRANSF",
-              "IND_OLEO_BUNKER",
-              "IND_REPORTO",
-              "IND_RET_II",
-              "IND_RET_PMCMV",
-              "IND_RET_EEI",
-              "IND_EBAS",
-              "IND_REPETRO_INDUSTRIALIZACAO",
-              "IND_REPETRO_NACIONAL",
-              "IND_REPETRO_PERMANENTE",
-              "IND_REPETRO_TEMPORARIO"});
+    for (const auto* lista : {&kIndicadoresProgramaAntigos, &kIndicadoresProgramaNovos})
+        for (const auto& n : *lista) c.push_back({n, "TEXT(1)", ""});
     c.push_back({"ECD_ARQUIVO_RTF", "BLOB", ""});
     c.push_back({"ECD_ARQUIVO_GERADO", "BLOB", ""});
     c.push_back({"ECF_ARQUIVO_GERADO", "BLOB", ""});
