@@ -1,39 +1,26 @@
 // apuracao ecd --db FILE --apuracao ID --saida FILE --ordem N [--filial CODE]...
 //               [--natureza 1..12]... [--empresa CODE]
-#include <pwd.h>
 #include <unistd.h>
 
 #include <array>
-#include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 
+#include "CliSupport.h"
 #include "Command.h"
 #include "hostdb/Query.h"
 #include "hostdb/routines/PkgApuracaoContabil.h"
-#include "hostdb/schema/Database.h"
 #include "sped/ecd/EcdGenerator.h"
 #include "sped/ecd/EcdLayout.h"
-#include "util/Rotinas.h"
 
 namespace cli {
 
 namespace {
 
 const char* const kUsage =
-    "Uso: apuracao ecd --db ARQUIVO --apuracao ID --saida ARQUIVO --ordem N"
+    "Uso: apuracao ecd (--db ARQUIVO | --pg CONEXAO) --apuracao ID --saida ARQUIVO --ordem N"
     " [--filial CODIGO]... [--natureza 1..12]... [--empresa CODIGO]\n";
-
-std::optional<int64_t> wholeNumber(const std::string& text) {
-    int64_t value{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 int usageError(const std::string& message) {
     std::cerr << "apuracao ecd: " << message << "\n" << kUsage;
@@ -68,19 +55,9 @@ std::vector<std::string> defaultBranches(hostdb::Connection& c, int64_t company)
     return lines;
 }
 
-// The session's user; a command line without a host session names the
-// operating-system user.
-std::string currentUser(hostdb::Connection& c) {
-    std::string user = util::UsuarioAtual(c);
-    if (!user.empty()) return user;
-    const char* os = std::getenv("USER");
-    if (os && *os) return os;
-    const passwd* pw = getpwuid(geteuid());
-    return pw ? pw->pw_name : "";
-}
-
 int run(const std::vector<std::string>& args) {
-    std::string dbPath, output, order;
+    DatabaseArgs database;
+    std::string output, order;
     std::optional<int64_t> computation, company;
     std::vector<std::string> branches;
     std::array<bool, 12> natures{};
@@ -88,8 +65,8 @@ int run(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (i + 1 >= args.size()) return usageError(a + " requer um valor");
         const std::string& v = args[++i];
-        if (a == "--db") {
-            dbPath = v;
+        if (database.take(a, v)) {
+            continue;
         } else if (a == "--saida") {
             output = v;
         } else if (a == "--ordem") {
@@ -109,19 +86,16 @@ int run(const std::vector<std::string>& args) {
             return usageError("opção desconhecida: " + a);
         }
     }
-    if (dbPath.empty() || !computation || output.empty())
-        return usageError("informe --db, --apuracao e --saida");
+    if (!database.given() || !computation || output.empty())
+        return usageError("informe --db (ou --pg), --apuracao e --saida");
 
-    auto db = hostdb::openDatabase({dbPath, {}}, false);
+    auto db = database.open();
+    if (auto refusal = closedComputationRefusal(*db, *computation)) return refuse(*refusal);
     hostdb::Query a(*db,
                     "SELECT CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL, DATA_FECHAMENTO,"
                     " USUARIO_FECHAMENTO, ECD_FINALIDADE_ESCRITURACAO, ECD_NOME_ARQUIVO_RTF"
                     " FROM APURACAO_CONTABIL WHERE ID_APURACAO_CONTABIL = :ID");
     a.bind("ID", *computation).open();
-    if (a.eof()) return refuse("Apuração " + std::to_string(*computation) + " não encontrada.");
-    // The file actions of the detail window refuse the same cases.
-    if (a.field("DATA_FECHAMENTO").isNull() || a.field("USUARIO_FECHAMENTO").isNull())
-        return refuse("Operação não permitida! Não existe apuração fechada no período informado.");
     if (a.field("ECD_FINALIDADE_ESCRITURACAO").asString() == "1" &&
         a.field("ECD_NOME_ARQUIVO_RTF").asString().empty())
         return refuse(
@@ -165,18 +139,7 @@ int run(const std::vector<std::string>& args) {
 
     // As the window's "Gerar" does: the file into the computation, then the
     // generation date and user.
-    std::ifstream in(result.finalPath, std::ios::binary);
-    hostdb::Blob file{std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {})};
-    hostdb::Transaction t(*db);
-    db->execute(
-        "UPDATE APURACAO_CONTABIL SET ECD_ARQUIVO_GERADO = :ARQUIVO,"
-        " ULTIMA_DATA_GERACAO_ECD = :DATA, USUARIO_ECD = :USUARIO"
-        " WHERE ID_APURACAO_CONTABIL = :ID",
-        {{"ARQUIVO", file},
-         {"DATA", util::DataServidor(*db).date()},
-         {"USUARIO", currentUser(*db)},
-         {"ID", *computation}});
-    t.commit();
+    storeGeneratedFile(*db, *computation, "ECD", result.finalPath, true);
     std::cout << result.finalPath << "\n";
     return result.totalsReplaced ? kExitOk : kExitFailure;
 }
@@ -185,7 +148,7 @@ int run(const std::vector<std::string>& args) {
 
 Command ecdCommand() {
     return {"ecd",
-            "ecd --db ARQUIVO --apuracao ID --saida ARQUIVO --ordem N [--filial CODIGO]..."
+            "ecd (--db ARQUIVO | --pg CONEXAO) --apuracao ID --saida ARQUIVO --ordem N [--filial CODIGO]..."
             " [--natureza 1..12]... [--empresa CODIGO]",
             "gera o arquivo da ECD (leiaute 9.00) de uma apuração fechada", run};
 }

@@ -1,0 +1,94 @@
+#include "CliSupport.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "hostdb/Query.h"
+#include "hostdb/schema/Database.h"
+#include "util/Rotinas.h"
+
+namespace cli {
+
+std::optional<int64_t> wholeNumber(const std::string& text) {
+    int64_t value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+bool DatabaseArgs::take(const std::string& option, const std::string& value) {
+    if (option == "--db") {
+        sqlitePath = value;
+        return true;
+    }
+    if (option == "--pg") {
+        pg = true;
+        pgConnInfo = value;
+        return true;
+    }
+    return false;
+}
+
+std::unique_ptr<hostdb::Connection> DatabaseArgs::open(bool create) const {
+    hostdb::DatabaseLocation where;
+    if (pg) {
+        // An empty string leaves everything to libpq's PG* variables; a
+        // password belongs in PGPASSWORD or ~/.pgpass, never on the command line.
+        where.pgConnInfo = pgConnInfo.empty() ? std::string(" ") : pgConnInfo;
+    } else {
+        where.sqlitePath = sqlitePath;
+    }
+    return hostdb::openDatabase(where, create);
+}
+
+std::string currentUser(hostdb::Connection& c) {
+    std::string user = util::UsuarioAtual(c);
+    if (!user.empty()) return user;
+    const char* os = std::getenv("USER");
+    if (os && *os) return os;
+    const passwd* pw = getpwuid(geteuid());
+    return pw ? pw->pw_name : "";
+}
+
+std::optional<std::string> closedComputationRefusal(hostdb::Connection& c, int64_t computation) {
+    hostdb::Query a(c,
+                    "SELECT DATA_FECHAMENTO, USUARIO_FECHAMENTO FROM APURACAO_CONTABIL"
+                    " WHERE ID_APURACAO_CONTABIL = :ID");
+    a.bind("ID", computation).open();
+    if (a.eof()) return "Apuração " + std::to_string(computation) + " não encontrada.";
+    if (a.field("DATA_FECHAMENTO").isNull() || a.field("USUARIO_FECHAMENTO").isNull())
+        return std::string(
+            "Operação não permitida! Não existe apuração fechada no período informado.");
+    return std::nullopt;
+}
+
+void storeGeneratedFile(hostdb::Connection& c, int64_t computation, const std::string& kind,
+                        const std::string& path, bool stamp) {
+    if (kind != "ECD" && kind != "ECF") throw std::invalid_argument("tipo de arquivo: " + kind);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;  // nothing was written: nothing to store
+    hostdb::Blob file{std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {})};
+    hostdb::Transaction t(c);
+    if (stamp) {
+        c.execute("UPDATE APURACAO_CONTABIL SET " + kind + "_ARQUIVO_GERADO = :ARQUIVO,"
+                      " ULTIMA_DATA_GERACAO_" + kind + " = :DATA, USUARIO_" + kind +
+                      " = :USUARIO WHERE ID_APURACAO_CONTABIL = :ID",
+                  {{"ARQUIVO", file},
+                   {"DATA", util::DataServidor(c).date()},
+                   {"USUARIO", currentUser(c)},
+                   {"ID", computation}});
+    } else {
+        c.execute("UPDATE APURACAO_CONTABIL SET " + kind +
+                      "_ARQUIVO_GERADO = :ARQUIVO WHERE ID_APURACAO_CONTABIL = :ID",
+                  {{"ARQUIVO", file}, {"ID", computation}});
+    }
+    t.commit();
+}
+
+}  // namespace cli

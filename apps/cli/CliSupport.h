@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "hostdb/Connection.h"
+
+namespace cli {
+
+// "123" as a number; nothing for anything else.
+std::optional<int64_t> wholeNumber(const std::string& text);
+
+// Where a subcommand's database is: --db FILE (SQLite) or --pg CONNINFO.
+struct DatabaseArgs {
+    std::string sqlitePath;
+    std::string pgConnInfo;
+    bool pg = false;
+
+    // Takes "--db"/"--pg" with its value; false for any other option.
+    bool take(const std::string& option, const std::string& value);
+    bool given() const { return pg || !sqlitePath.empty(); }
+    std::unique_ptr<hostdb::Connection> open(bool create = false) const;
+};
+
+// The session's user; a command line without a host session names the
+// operating-system user.
+std::string currentUser(hostdb::Connection& c);
+
+// Refuses generating from an open computation, as the detail window does.
+// Returns the message to show, or nothing when the computation may be used.
+std::optional<std::string> closedComputationRefusal(hostdb::Connection& c, int64_t computation);
+
+// As the window's "Gerar" does: the file at `path` into the computation
+// (kind "ECD" or "ECF"), with the generation date and user stamped when
+// `stamp` is set.
+void storeGeneratedFile(hostdb::Connection& c, int64_t computation, const std::string& kind,
+                        const std::string& path, bool stamp);
+
+}  // namespace cli

@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "hostdb/Connection.h"
+
+namespace sped::ecf {
+
+// What the generator asks of the window that started it (the computation's
+// detail window); the command line has its own. All calls come on the
+// caller's thread.
+class EcfHost {
+  public:
+    virtual ~EcfHost() = default;
+    // Shows or hides the window's progress notice (false, "" hides it).
+    virtual void mostraMensagem(bool visible, const std::string& text) = 0;
+    // The success message box: "O arquivo do SPED ECF foi gerado com sucesso!".
+    virtual void informaSucesso(const std::string& text) = 0;
+    // Stores whatever file exists at the target path into the computation
+    // (ECF_ARQUIVO_GERADO); called after the file is closed, on success and
+    // after a failure alike.
+    virtual void gravaArquivoECF() = 0;
+};
+
+// Called with the number of lines written so far.
+using EcfProgress = std::function<void(int64_t lines)>;
+
+// The generator of one ECF layout. One object per run: created by the
+// caller, GerarArquivoECF runs once, the caller frees it.
+class EcfGenerator {
+  public:
+    virtual ~EcfGenerator() = default;
+    // Writes the whole file to `arquivo` (created or overwritten). Failures
+    // propagate as exceptions after the host's gravaArquivoECF has been called.
+    virtual void GerarArquivoECF(const std::string& arquivo, int64_t codigoEmpresa,
+                                 int64_t idApuracao) = 0;
+};
+
+// The generator of a layout code ("0010"); nullptr when this program does not
+// write that layout. `host` may be null (nothing to notify).
+std::unique_ptr<EcfGenerator> createEcfGenerator(std::string_view layoutCode,
+                                                 hostdb::Connection& connection, EcfHost* host,
+                                                 EcfProgress progress = {});
+
+inline constexpr const char* kEcfSucesso = "O arquivo do SPED ECF foi gerado com sucesso!";
+
+}  // namespace sped::ecf
