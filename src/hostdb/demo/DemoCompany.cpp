@@ -1,4 +1,5 @@
 #include "hostdb/demo/DemoCompany.h"
+#include "hostdb/demo/DemoTaxBooks.h"
 
 #include <map>
 #include <optional>
@@ -640,9 +641,15 @@ class DemoBuilder {
 DemoSummary buildDemo(Connection& connection, const DemoOptions& options) {
     if (options.items < 0 || options.items == 1)
         throw UsageError("O número de itens de lançamento deve ser 0 ou pelo menos 2");
-    if (connection.inTransaction()) return DemoBuilder(connection, options).run();
+    auto build = [&] {
+        DemoSummary summary = DemoBuilder(connection, options).run();
+        addDemoEcfData(connection, options);
+        addDemoLalurData(connection, options);
+        return summary;
+    };
+    if (connection.inTransaction()) return build();
     Transaction transaction(connection);
-    DemoSummary summary = DemoBuilder(connection, options).run();
+    DemoSummary summary = build();
     transaction.commit();
     return summary;
 }
