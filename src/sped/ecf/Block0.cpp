@@ -1,0 +1,299 @@
+// Block 0 of the ECF: identification (0000, read with the computation header),
+// parameters (0010, 0020, 0021), address (0030), SCP (0035), signatories (0930).
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hostdb/Query.h"
+#include "sped/BalanceIndex.h"
+#include "sped/NumberFormat.h"
+#include "sped/ecf/EcfContext.h"
+
+namespace sped::ecf {
+
+namespace {
+
+using hostdb::Value;
+using Row = std::map<std::string, Value>;
+
+const Value& col(const Row& row, const std::string& name) {
+    static const Value null;
+    auto it = row.find(name);
+    return it == row.end() ? null : it->second;
+}
+
+// A value as the line writer shows it: text trimmed, numbers in the general
+// form with a decimal comma, dates as DDMMYYYY.
+std::string textOf(const Value& v) {
+    switch (v.type()) {
+        case Value::Type::Null:
+            return {};
+        case Value::Type::Integer:
+            return std::to_string(v.asInt());
+        case Value::Type::Floating:
+            return formatGeneral(Decimal::fromDouble(v.asDouble()));
+        case Value::Type::Date:
+            return v.asDate().toDDMMYYYY();
+        case Value::Type::DateTime:
+            return v.asDateTime().date().toDDMMYYYY();
+        default:
+            return trimmed(v.asString());
+    }
+}
+
+// Date columns come as ISO text from SQLite: read them as dates.
+std::string dateOf(const Value& v) {
+    return v.isNull() ? std::string() : v.asDate().toDDMMYYYY();
+}
+
+std::optional<hostdb::Date> optDate(const Value& v) {
+    if (v.isNull()) return std::nullopt;
+    return v.asDate();
+}
+
+std::string text(const Row& row, const std::string& name) {
+    return textOf(col(row, name));
+}
+
+// The first n characters of UTF-8 text.
+std::string utf8Left(const std::string& s, size_t n) {
+    size_t i = 0, count = 0;
+    while (i < s.size() && count < n) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        ++count;
+    }
+    return s.substr(0, std::min(i, s.size()));
+}
+
+std::string without(std::string s, const std::string& chars) {
+    std::string out;
+    for (char ch : s)
+        if (chars.find(ch) == std::string::npos) out += ch;
+    return out;
+}
+
+Row rowOf(const hostdb::Query& q) {
+    Row r;
+    for (int i = 0; i < q.fieldCount(); ++i) {
+        std::string name = q.fieldName(i);
+        for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        r[name] = q.field(i);
+    }
+    return r;
+}
+
+// The 0020 field of each column is the column without its "ECF_" prefix;
+// 0021's fields are the columns themselves. Both are taken from the layout,
+// so a layout with other indicators reads other columns.
+std::string column0020(std::string_view field) {
+    return "ECF_" + std::string(field);
+}
+
+// One character per quarter: the computation's form where the period touches
+// the quarter (by months), "0" elsewhere.
+std::string formaTribPerText(const std::optional<hostdb::Date>& ini,
+                             const std::optional<hostdb::Date>& fim, const std::string& forma) {
+    std::string s;
+    for (int q = 1; q <= 4; ++q) {
+        bool touches = ini && fim && ini->month() <= 3 * q && fim->month() >= 3 * q - 2;
+        s += touches ? forma : "0";
+    }
+    return s;
+}
+
+// One character per month: the column's value inside the period; outside it
+// "0" when the column is set and nothing when it is not (so a null column
+// gives an empty field).
+std::string mesBalRedText(const std::optional<hostdb::Date>& ini,
+                          const std::optional<hostdb::Date>& fim, const std::string& mes) {
+    std::string s;
+    for (int m = 1; m <= 12; ++m) {
+        bool inside = ini && fim && ini->month() <= m && fim->month() >= m;
+        s += inside ? mes : (mes.empty() ? "" : "0");
+    }
+    return s;
+}
+
+}  // namespace
+
+void writeBlock0(EcfContext& ctx) {
+    // The computation's columns read by the block (the stored files left out).
+    std::vector<std::string> columns = {
+        "DATA_INICIAL",
+        "DATA_FINAL",
+        "ECF_IND_SIT_INI_PER",
+        "ECF_SIT_ESPECIAL",
+        "ECF_PAT_REMAN_CIS",
+        "ECD_DATA_SIT_ESP",
+        "ECF_RETIFICADORA",
+        "ECF_NUM_REC",
+        "ECF_ECD_TIPO",
+        "ECF_ECD_COD_SCP",
+        "ECF_OPT_REFIS",
+        "ECF_FORMA_TRIBUTACAO",
+        "ECF_FORMA_APURACAO",
+        "ECF_COD_QUALIF_PJ",
+        "ECF_FORMA_TRIB_PER",
+        "ECF_MES_BAL_RED",
+        "ECF_TIP_ESC_PRE",
+        "ECF_IND_REC_RECEITA",
+        "ECF_IND_PJ_HAB",
+        "ECF_JUSTITICATIVA_DIFERENCA",
+    };
+    for (const char* p : {"ECF_CONTADOR_", "ECF_PROCURADOR_"})
+        for (const char* f : {"NOME", "CNPJ_CPF", "COD_QUALIF", "CRC", "EMAIL", "FONE"})
+            columns.push_back(std::string(p) + f);
+    for (auto f : ctx.layout.fields("0020")) columns.push_back(column0020(f));
+    for (auto f : ctx.layout.fields("0021")) columns.push_back(std::string(f));
+    std::string sql;
+    std::set<std::string> seen;
+    for (const auto& c : columns)
+        if (seen.insert(c).second) sql += (sql.empty() ? "A." : ", A.") + c;
+
+    Row ap;
+    {
+        hostdb::Query q(ctx.c,
+                        "SELECT " + sql + " FROM APURACAO_CONTABIL A"
+                                          " WHERE A.ID_APURACAO_CONTABIL = :ID");
+        q.bind("ID", ctx.computation).open();
+        if (!q.eof()) ap = rowOf(q);
+    }
+
+    // 0000 and 0030 need the company's postal code and its city: without them
+    // neither line is written and the header stays empty.
+    Row co;
+    {
+        hostdb::Query q(ctx.c,
+                        "SELECT E.CGC, E.RAZAO_SOCIAL, E.NATUREZA_ESTABELECIMENTO, E.CNAE,"
+                        " E.ENDERECO, E.NUMERO, E.BAIRRO, E.UF, E.E_MAIL, P.CEP,"
+                        " CI.CODIGO_MUNICIPIO_IBGE"
+                        " FROM APURACAO_CONTABIL A"
+                        " JOIN EMPRESA E ON E.CODIGO_EMPRESA = A.CODIGO_EMPRESA"
+                        " JOIN CEP P ON P.CEP = E.CEP"
+                        " JOIN CIDADE CI ON CI.ID_CIDADE = P.CODIGO_CIDADE"
+                        " WHERE A.ID_APURACAO_CONTABIL = :ID");
+        q.bind("ID", ctx.computation).open();
+        if (!q.eof()) co = rowOf(q);
+    }
+    const bool identified = !co.empty() && !ap.empty();
+
+    ctx.header = EcfHeader{};
+    if (identified) {
+        auto r = ctx.record("0000");
+        r.set("NOME_ESC", "LECF");
+        r.set("COD_VER", ctx.layout.code);
+        r.set("CNPJ", trimmed(without(text(co, "CGC"), ".-/")));
+        r.set("NOME", trimmed(utf8Left(col(co, "RAZAO_SOCIAL").asString(), 100)));
+        r.set("IND_SIT_INI_PER", text(ap, "ECF_IND_SIT_INI_PER"));
+        r.set("SIT_ESPECIAL", text(ap, "ECF_SIT_ESPECIAL"));
+        if (col(ap, "ECF_SIT_ESPECIAL").asInt() == 6)
+            r.set("PAT_REMAN_CIS", text(ap, "ECF_PAT_REMAN_CIS"));
+        r.set("DT_SIT_ESP", dateOf(col(ap, "ECD_DATA_SIT_ESP")));
+        r.set("DT_INI", dateOf(col(ap, "DATA_INICIAL")));
+        r.set("DT_FIN", dateOf(col(ap, "DATA_FINAL")));
+        r.set("RETIFICADORA", text(ap, "ECF_RETIFICADORA"));
+        r.set("NUM_REC", text(ap, "ECF_NUM_REC"));
+        r.set("TIP_ECF", text(ap, "ECF_ECD_TIPO"));
+        r.set("COD_SCP", text(ap, "ECF_ECD_COD_SCP"));
+        r.write(ctx.out);
+
+        EcfHeader& h = ctx.header;
+        h.present = true;
+        h.dataInicial = optDate(col(ap, "DATA_INICIAL"));
+        h.dataFinal = optDate(col(ap, "DATA_FINAL"));
+        h.formaApuracao = text(ap, "ECF_FORMA_APURACAO");
+        h.mesBalRed = h.formaApuracao == "A" ? text(ap, "ECF_MES_BAL_RED") : std::string();
+        h.formaTribPer = text(ap, "ECF_FORMA_TRIB_PER");
+        if (!col(ap, "ECF_FORMA_TRIBUTACAO").isNull())
+            h.formaTributacao = col(ap, "ECF_FORMA_TRIBUTACAO").asInt();
+        h.tipEscPre = text(ap, "ECF_TIP_ESC_PRE");
+        h.justificativa = text(ap, "ECF_JUSTITICATIVA_DIFERENCA");
+    }
+
+    ctx.record("0001").set("IND_DAD", identified ? "0" : "1").write(ctx.out);
+
+    // 0010 reads the computation alone: it is written even without 0000.
+    {
+        auto ini = optDate(col(ap, "DATA_INICIAL"));
+        auto fim = optDate(col(ap, "DATA_FINAL"));
+        const Value& forma = col(ap, "ECF_FORMA_TRIBUTACAO");
+        auto r = ctx.record("0010");
+        r.set("OPT_REFIS", text(ap, "ECF_OPT_REFIS"));
+        r.set("FORMA_TRIB", textOf(forma));
+        r.set("FORMA_APUR", text(ap, "ECF_FORMA_APURACAO"));
+        r.set("COD_QUALIF_PJ", text(ap, "ECF_COD_QUALIF_PJ"));
+        r.set("FORMA_TRIB_PER", formaTribPerText(ini, fim, text(ap, "ECF_FORMA_TRIB_PER")));
+        r.set("MES_BAL_RED", mesBalRedText(ini, fim, text(ap, "ECF_MES_BAL_RED")));
+        r.set("TIP_ESC_PRE", text(ap, "ECF_TIP_ESC_PRE"));
+        // The revenue criterion belongs to the presumed and arbitrated forms only.
+        if (!forma.isNull()) {
+            int64_t f = forma.asInt();
+            if (f != 1 && f != 2 && f != 6 && f != 8 && f != 9)
+                r.set("IND_REC_RECEITA", text(ap, "ECF_IND_REC_RECEITA"));
+        }
+        r.write(ctx.out);
+    }
+
+    {
+        auto r = ctx.record("0020");
+        for (auto f : ctx.layout.fields("0020")) {
+            std::string v = text(ap, column0020(f));
+            if (v.empty() && (f == "IND_PAIS_A_PAIS" || f == "IND_DEREX")) v = "N";
+            r.set(f, v);
+        }
+        r.write(ctx.out);
+    }
+
+    if (ctx.layout.writes("0021") && text(ap, "ECF_IND_PJ_HAB") == "S") {
+        auto r = ctx.record("0021");
+        for (auto f : ctx.layout.fields("0021")) r.set(f, text(ap, std::string(f)));
+        r.write(ctx.out);
+    }
+
+    if (identified) {
+        auto r = ctx.record("0030");
+        r.set("COD_NAT", text(co, "NATUREZA_ESTABELECIMENTO"));
+        r.set("CNAE_FISCAL", trimmed(utf8Left(col(co, "CNAE").asString(), 7)));
+        r.set("ENDERECO", text(co, "ENDERECO"));
+        r.set("NUM", trimmed(utf8Left(col(co, "NUMERO").asString(), 6)));
+        r.set("BAIRRO", text(co, "BAIRRO"));
+        r.set("UF", text(co, "UF"));
+        r.set("COD_MUN", text(co, "CODIGO_MUNICIPIO_IBGE"));
+        r.set("CEP", trimmed(without(text(co, "CEP"), "-")));
+        r.set("EMAIL", text(co, "E_MAIL"));
+        r.write(ctx.out);
+    }
+
+    if (!text(ap, "ECF_ECD_COD_SCP").empty())
+        ctx.record("0035").set("COD_SCP", text(ap, "ECF_ECD_COD_SCP")).write(ctx.out);
+
+    // Accountant and attorney, each when named; the same person twice is one line.
+    std::vector<std::vector<std::string>> signatories;
+    for (const std::string p : {"ECF_CONTADOR_", "ECF_PROCURADOR_"}) {
+        if (text(ap, p + "NOME").empty()) continue;
+        std::string qualif = text(ap, p + "COD_QUALIF");
+        if (!qualif.empty() && qualif.size() < 3) qualif.insert(0, 3 - qualif.size(), '0');
+        std::vector<std::string> line = {text(ap, p + "NOME"),  text(ap, p + "CNPJ_CPF"), qualif,
+                                         text(ap, p + "CRC"),   text(ap, p + "EMAIL"),
+                                         text(ap, p + "FONE")};
+        bool repeated = false;
+        for (const auto& s : signatories) repeated = repeated || s == line;
+        if (!repeated) signatories.push_back(std::move(line));
+    }
+    static const char* const k0930[] = {"IDENT_NOM", "IDENT_CPF_CNPJ", "IDENT_QUALIF",
+                                        "IND_CRC",   "EMAIL",          "FONE"};
+    for (const auto& s : signatories) {
+        auto r = ctx.record("0930");
+        for (size_t i = 0; i < s.size(); ++i) r.set(k0930[i], s[i]);
+        r.write(ctx.out);
+    }
+
+    ctx.closeBlock('0', "0990");
+}
+
+}  // namespace sped::ecf

@@ -1,0 +1,106 @@
+// Block J of the ECF: the chart of accounts with activity in the computation
+// period (J050), each analytic account's referential code (J051), and the
+// cost objects (J100).
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "hostdb/Query.h"
+#include "sped/BalanceIndex.h"
+#include "sped/ecd/Chart.h"
+#include "sped/ecf/EcfContext.h"
+
+namespace sped::ecf {
+
+namespace {
+
+std::string twoDigits(int64_t v) {
+    std::string s = std::to_string(v);
+    return s.size() < 2 ? "0" + s : s;
+}
+
+// J051's codes of every account in one query: the referential account the
+// account maps to at the period start, analytic, valid from before the start
+// and ending (the end when open) within the period.
+std::unordered_multimap<int64_t, std::string> referentialCodes(EcfContext& ctx,
+                                                               const hostdb::Date& s,
+                                                               const hostdb::Date& e) {
+    std::unordered_multimap<int64_t, std::string> codes;
+    hostdb::Query q(ctx.c,
+                    "SELECT C.CODIGO_CONTA_CONTABIL, P.CODIGO FROM CONTA_CONTABIL C"
+                    " JOIN PLANO_CONTAS_REFERENCIAL P ON P.ID_PLANO_CONTAS_REFERENCIAL ="
+                    "  PLANO_CONTABIL_REFERENCIAL(C.CODIGO_CONTA_CONTABIL, :S)"
+                    " WHERE C.CODIGO_EMPRESA = :E AND C.ATIVA = 1 AND P.TIPO = 'A'"
+                    " AND P.DATA_INICIO_VALIDADE <= :S"
+                    " AND COALESCE(P.DATA_FIM_VALIDADE, :F) >= :S"
+                    " AND COALESCE(P.DATA_FIM_VALIDADE, :F) <= :F"
+                    " ORDER BY P.CODIGO");
+    q.bind("E", ctx.company).bind("S", s).bind("F", e);
+    for (q.open(); !q.eof(); q.next())
+        codes.emplace(q.field(0).asInt(), trimmed(q.field(1).asString()));
+    return codes;
+}
+
+void writeJ050(EcfContext& ctx, const ecd::Chart& chart, const hostdb::Date& s,
+               const hostdb::Date& e) {
+    // Activity over the whole chart, inactive sub-accounts included.
+    BalanceIndex balances(ctx.c, {ctx.company}, s, e, kEcfBranchList);
+    std::vector<const ecd::Account*> rows;
+    for (const ecd::Account& a : chart.accounts())
+        if (a.ativa && a.levelOk() && balances.aggregated(ctx.company, a.cls).hasActivity())
+            rows.push_back(&a);
+    ctx.record("J001").set("IND_DAD", rows.empty() ? "1" : "0").write(ctx.out);
+    if (rows.empty()) return;
+
+    auto codes = referentialCodes(ctx, s, e);
+    for (const ecd::Account* a : rows) {
+        hostdb::Date dtAlt = (!a->criacao || *a->criacao > e) ? s : *a->criacao;
+        auto r = ctx.record("J050");
+        r.set("DT_ALT", dtAlt.toDDMMYYYY());
+        r.set("COD_NAT", twoDigits(a->grupo));
+        r.set("IND_CTA", a->synthetic ? "S" : "A");
+        r.set("NIVEL", a->nivel);
+        r.set("COD_CTA", a->cls);
+        r.set("COD_CTA_SUP", a->parentCls.value_or(""));
+        r.set("CTA", trimmed(a->descricao));
+        r.write(ctx.out);
+        if (a->synthetic) continue;
+        auto range = codes.equal_range(a->id);
+        std::vector<std::string> list;
+        for (auto it = range.first; it != range.second; ++it) list.push_back(it->second);
+        std::sort(list.begin(), list.end());
+        for (const auto& code : list) ctx.record("J051").set("COD_CTA_REF", code).write(ctx.out);
+    }
+}
+
+void writeJ100(EcfContext& ctx, const hostdb::Date& s) {
+    // Cost objects are shared by every company of the database.
+    hostdb::Query q(ctx.c,
+                    "SELECT DATA_CRIACAO, CODIGO_OBJETO_CUSTO, DESCRICAO FROM OBJETO_CUSTO"
+                    " WHERE DATA_CRIACAO < :ATE ORDER BY CODIGO_OBJETO_CUSTO");
+    q.bind("ATE", hostdb::Date(s.year() + 1, 1, 1));
+    for (q.open(); !q.eof(); q.next()) {
+        auto r = ctx.record("J100");
+        r.set("DT_ALT", q.field(0).asDateTime().date().toDDMMYYYY());
+        r.set("COD_CCUS", q.field(1).asInt());
+        r.set("CCUS", trimmed(q.field(2).asString()));
+        r.write(ctx.out);
+    }
+}
+
+}  // namespace
+
+void writeBlockJ(EcfContext& ctx) {
+    const EcfHeader& h = ctx.header;
+    if (h.taxFormCondition() && h.dataInicial && h.dataFinal) {
+        ecd::Chart chart(ctx.c, ctx.company);
+        writeJ050(ctx, chart, *h.dataInicial, *h.dataFinal);
+        writeJ100(ctx, *h.dataInicial);
+    } else {
+        ctx.record("J001").set("IND_DAD", "1").write(ctx.out);
+    }
+    ctx.closeBlock('J', "J990");
+}
+
+}  // namespace sped::ecf
