@@ -1,0 +1,113 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "hostdb/Connection.h"
+#include "hostdb/Date.h"
+#include "sped/PeriodBalances.h"
+#include "sped/ecd/Chart.h"
+#include "sped/ecf/EcfContext.h"
+#include "sped/ecf/EcfPeriods.h"
+
+namespace sped::ecf {
+
+// A row of the referential chart.
+struct RefAccount {
+    int64_t id = 0;
+    std::string codigo;  // trimmed
+    std::string descricao;
+    std::string tipo;
+    std::optional<hostdb::Date> inicio, fim;  // validity
+
+    // Valid from s to e: starts on or before s, ends on or after e (open end:
+    // `openEnd`).
+    bool validFor(const hostdb::Date& s, const hostdb::Date& e, const hostdb::Date& openEnd) const {
+        return inicio && *inicio <= s && e <= fim.value_or(openEnd);
+    }
+};
+
+// A company account mapped to a referential account.
+struct RefMapping {
+    int64_t plano = 0;
+    std::optional<int64_t> anoInicio, anoFim;
+};
+
+// Movement of a result account's journal items over a period.
+struct ResultMovement {
+    Decimal movement;          // debits - credits, closing entries left out
+    int64_t items = 0;         // items other than closing entries
+    int64_t closingItems = 0;  // items of closing entries (ORIGEM 9)
+};
+
+// What blocks K and L read from the books, loaded once for every period of
+// both lists: the chart, the referential mappings, the dated totals by
+// bucket between the period edges, the result-account items by bucket and
+// the year-end closings. Every period is then computed in memory.
+class EcfBalances {
+  public:
+    EcfBalances(hostdb::Connection& c, int64_t company, const EcfHeader& header);
+
+    const ecd::Chart& chart() const { return chart_; }
+    const PeriodBalances& balances() const { return *balances_; }
+
+    const RefAccount* plan(int64_t id) const;
+    const std::vector<RefMapping>& mappings(int64_t account) const;
+    // The referential account mapped to the account at the date, chosen as
+    // the host routine PLANO_CONTABIL_REFERENCIAL chooses it.
+    std::optional<int64_t> referentialAt(int64_t account, const hostdb::Date& d) const;
+
+    // Group-4 items of the account from s to e (all branches).
+    ResultMovement result(int64_t account, const hostdb::Date& s, const hostdb::Date& e) const;
+    bool hasResultItems(int64_t account) const { return resultPos_.count(account) != 0; }
+
+    // The closing date of the period: the final date of the fiscal-year
+    // configuration of the first closing (not cancelled) dated from s to e,
+    // by the configurations' dates.
+    std::optional<hostdb::Date> closingDate(const hostdb::Date& s, const hostdb::Date& e) const;
+    // The accounts with items of closing entries of the company on that day.
+    const std::set<int64_t>& closedOn(const hostdb::Date& d) const;
+
+    // The database's day, the open end of a referential validity.
+    const hostdb::Date& today() const { return today_; }
+
+  private:
+    struct ResultCell {
+        Decimal movement;
+        int64_t items = 0;
+        int64_t closingItems = 0;
+    };
+    struct Closing {
+        hostdb::Date base;
+        std::optional<hostdb::Date> configFinal;
+    };
+    void loadReferential();
+    void loadResults();
+
+    hostdb::Connection& c_;
+    int64_t company_;
+    ecd::Chart chart_;
+    PeriodEdges edges_;
+    std::unique_ptr<PeriodBalances> balances_;
+    std::unordered_map<int64_t, RefAccount> plans_;
+    std::unordered_map<int64_t, std::vector<RefMapping>> mappings_;
+    std::unordered_map<int64_t, int64_t> ownPlan_;  // CONTA_CONTABIL.ID_PLANO_CONTAS_REFERENCIAL
+    std::unordered_map<int64_t, size_t> resultPos_;
+    std::vector<ResultCell> results_;  // per account with items x edges, running
+    std::vector<Closing> closings_;    // by configuration dates
+    mutable std::map<hostdb::Date, std::set<int64_t>> closedOn_;
+    hostdb::Date today_;
+};
+
+// The data of the current run, shared by blocks K and L of one file: built
+// by block K (when `load`; otherwise nothing is kept), reused by block L when
+// it writes to the same file, else built again.
+std::shared_ptr<const EcfBalances> ecfBalancesForK(EcfContext& ctx, bool load);
+std::shared_ptr<const EcfBalances> ecfBalancesForL(EcfContext& ctx);
+
+}  // namespace sped::ecf
