@@ -1,5 +1,8 @@
 #include "hostdb/demo/DemoChart.h"
 
+#include <map>
+#include <set>
+
 namespace hostdb::demo {
 
 const std::vector<ChartAccount>& demoChart() {
@@ -105,6 +108,34 @@ const std::vector<ChartAccount>& demoChart() {
         {"4.4.01.002", "Juros sobre financiamentos", 0, 0, true, "3.01.01.15.02"},
     };
     return chart;
+}
+
+std::vector<ExtraAccount> extraAccounts(int total) {
+    const auto& chart = demoChart();
+    std::set<std::string> parents;
+    for (const auto& a : chart) {
+        std::string cls = a.classificacao;
+        auto dot = cls.rfind('.');
+        if (dot != std::string::npos) parents.insert(cls.substr(0, dot));
+    }
+    std::vector<const ChartAccount*> models;
+    for (const auto& a : chart)
+        if (a.ativa && !parents.count(a.classificacao)) models.push_back(&a);
+    std::vector<ExtraAccount> extras;
+    int wanted = total - static_cast<int>(chart.size());
+    if (wanted <= 0 || models.empty()) return extras;
+    // Codes from 5001 under each parent: never a prefix of the demo's own
+    // codes nor of each other, so aggregation by classification stays exact.
+    std::map<std::string, int> nextCode;
+    for (int k = 0; k < wanted; ++k) {
+        const ChartAccount* model = models[static_cast<size_t>(k) % models.size()];
+        std::string cls = model->classificacao;
+        std::string parent = cls.substr(0, cls.rfind('.'));
+        int code = nextCode.try_emplace(parent, 5001).first->second++;
+        extras.push_back({parent + "." + std::to_string(code),
+                          std::string(model->descricao) + " - " + std::to_string(code), model});
+    }
+    return extras;
 }
 
 const std::vector<ReferentialAccount>& demoReferentialChart() {

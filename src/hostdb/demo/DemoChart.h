@@ -19,6 +19,18 @@ struct ChartAccount {
 // The chart both head companies use (a group sharing its chart, as is common).
 const std::vector<ChartAccount>& demoChart();
 
+// An analytic account added to make the chart larger (benchmarks): a sibling
+// of one of the demo's active analytic accounts, of the same kind.
+struct ExtraAccount {
+    std::string classificacao;
+    std::string descricao;
+    const ChartAccount* model;
+};
+// Accounts to add so that the chart holds about `total` accounts; none when
+// the demo chart already holds that many. Spread evenly over the models, so
+// the journal can post to them in place of their model.
+std::vector<ExtraAccount> extraAccounts(int total);
+
 // Names of the accounts the journal posts to, so the templates read like the books.
 namespace conta {
 inline constexpr const char* kCaixa = "1.1.01.001.0001";

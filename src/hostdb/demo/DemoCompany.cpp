@@ -29,6 +29,11 @@ std::string maskCpf(const std::string& d) {
     return d.substr(0, 3) + "." + d.substr(3, 3) + "." + d.substr(6, 3) + "-" + d.substr(9, 2);
 }
 
+std::string fourDigits(int n) {
+    std::string s = std::to_string(n);
+    return std::string(s.size() < 4 ? 4 - s.size() : 0, '0') + s;
+}
+
 std::string maskCnpj(const std::string& d) {
     return d.substr(0, 2) + "." + d.substr(2, 3) + "." + d.substr(5, 3) + "/" + d.substr(8, 4) +
            "-" + d.substr(12, 2);
@@ -205,6 +210,37 @@ class DemoBuilder {
                        {"CODIGO_FILIAL", b.codigo},
                        {"ATIVO", b.ativo},
                        {"COLIGADA", b.coligada}});
+        // Larger books: more branches, each a company of its own in Contagem.
+        for (int k = 3; k <= o_.branches; ++k) {
+            int64_t id = k + 2, empresa = k + 4;
+            std::string cnpj = cnpjWithCheckDigits("34567812" + fourDigits(k + 2));
+            insertRow(c_, "EMPRESA",
+                      {{"CODIGO_EMPRESA", empresa},
+                       {"RAZAO_SOCIAL", "Metalúrgica Serra do Cedro Ltda. - Filial " +
+                                            std::to_string(k)},
+                       {"NOME_FANTASIA", "Serra do Cedro " + std::to_string(k)},
+                       {"TIPO_PESSOA", "J"},
+                       {"CGC", maskCnpj(cnpj)},
+                       {"INSCRICAO_ESTADUAL", "186.552.301/0" + std::to_string(200 + k)},
+                       {"ENDERECO", "Rua dos Ferroviários"},
+                       {"NUMERO", std::to_string(100 + k)},
+                       {"BAIRRO", "Cidade Industrial"},
+                       {"CEP", "32210-130"},
+                       {"CIDADE", "Contagem"},
+                       {"UF", "MG"},
+                       {"ID_PAIS", brasil},
+                       {"NATUREZA_ESTABELECIMENTO", "2062"},
+                       {"CNAE", "2539001"},
+                       {"EMPRESA_GRANDE_PORTE", 0},
+                       {"FORMA_ESCRITURACAO_SPED", "G"}});
+            insertRow(c_, "FILIAL",
+                      {{"ID_FILIAL", id},
+                       {"CODIGO_EMPRESA", kEmpresaMatriz},
+                       {"CODIGO_EMPRESA_FILIAL", empresa},
+                       {"CODIGO_FILIAL", id},
+                       {"ATIVO", 1},
+                       {"COLIGADA", 0}});
+        }
     }
 
     void users() {
@@ -223,7 +259,7 @@ class DemoBuilder {
                    {"NO_INSERT", 1},
                    {"NO_UPDATE", 1},
                    {"NO_DELETE", 1}});
-        for (int64_t e = 1; e <= 6; ++e)
+        for (int64_t e = 1; e <= 6 + (o_.branches > 2 ? o_.branches - 2 : 0); ++e)
             insertRow(c_, "USUARIO_EMPRESA", {{"USUARIO", kUsuarioDemo}, {"CODIGO_EMPRESA", e}});
         insertRow(c_, "USUARIO_EMPRESA",
                   {{"USUARIO", "CONSULTA"}, {"CODIGO_EMPRESA", kEmpresaMatriz}});
@@ -319,6 +355,42 @@ class DemoBuilder {
                        {"ANO_INICIO", remapped ? o_.firstYear : 2014},
                        {"ANO_FIM", Value()}});
         }
+        // Added accounts: like their model, mapped to its referential account.
+        for (const ExtraAccount& x : extraAccounts(o_.accounts)) {
+            const ChartAccount& a = *x.model;
+            int64_t id = nextId++;
+            contas[x.classificacao] = id;
+            variantes_[empresa][a.classificacao].push_back(x.classificacao);
+            std::string parent = parentOf(x.classificacao);
+            int grupo = x.classificacao[0] - '0';
+            Value refId;
+            if (a.referencial) refId = referencial_.at(a.referencial);
+            insertRow(c_, "CONTA_CONTABIL",
+                      {{"CODIGO_CONTA_CONTABIL", id},
+                       {"CODIGO_EMPRESA", empresa},
+                       {"CONTA", ++conta},
+                       {"CLASSIFICACAO", x.classificacao},
+                       {"DESCRICAO", x.descricao},
+                       {"SEQUENCIAL_PAI", contas.at(parent)},
+                       {"GRUPO_CONTAS", grupo},
+                       {"ATIVA", 1},
+                       {"DATA_CRIACAO", Value(Date(2009, 7, 1))},
+                       {"ORIGEM_ANALITICA",
+                        a.origemAnalitica ? Value(std::string(1, a.origemAnalitica)) : Value()},
+                       {"TIPO_CLASSIFICACAO",
+                        a.tipoClassificacao ? Value(std::string(1, a.tipoClassificacao)) : Value()},
+                       {"BALANCO_PATRIMONIAL", grupo <= 3 ? 1 : 0},
+                       {"ID_PLANO_CONTAS_REFERENCIAL", refId}});
+            if (a.origemAnalitica) origem_[empresa][id] = a.origemAnalitica;
+            if (a.referencial)
+                insertRow(c_, "CONTA_CONTABIL_REFERENCIAL",
+                          {{"ID_CONTA_CONTABIL_REFERENCIAL", nextMapping++},
+                           {"CODIGO_CONTA_CONTABIL", id},
+                           {"ID_PLANO_CONTAS_REFERENCIAL", refId},
+                           {"ANO_INICIO", 2014},
+                           {"ANO_FIM", Value()}});
+        }
+        for (auto& [model, list] : variantes_[empresa]) list.push_back(model);
     }
 
     void historiesAndCostObjects() {
@@ -351,16 +423,23 @@ class DemoBuilder {
                               contas_[kEmpresaMatriz],
                               origem_[kEmpresaMatriz],
                               {std::nullopt, 1, 2},
-                              {50, 30, 20}};
+                              {50, 30, 20},
+                              variantes_[kEmpresaMatriz]};
+        if (o_.branches > 2) {  // the head office keeps 30 %, the branches share the rest
+            for (int k = 3; k <= o_.branches; ++k) matriz.filiais.push_back(k + 2);
+            matriz.pesoFiliais.assign(matriz.filiais.size(), 700 / o_.branches);
+            matriz.pesoFiliais[0] = 300;
+        }
         JournalCompany consolidada{kEmpresaConsolidada,
                                    contas_[kEmpresaConsolidada],
                                    origem_[kEmpresaConsolidada],
                                    {std::nullopt},
-                                   {100}};
+                                   {100},
+                                   variantes_[kEmpresaConsolidada]};
         // The head company carries most of the books; tiny runs stay in its first year.
         int64_t n = o_.items;
         int64_t q[4] = {n, 0, 0, 0};
-        if (n >= 40) {
+        if (n >= 40 && !o_.closedYearOnly) {
             int64_t outra = n / 5, propria = n - outra;
             q[0] = propria / 2;
             q[1] = propria - q[0];
@@ -632,6 +711,7 @@ class DemoBuilder {
     int64_t referencialAntigo_ = 0;
     std::map<int64_t, std::map<std::string, int64_t>> contas_;
     std::map<int64_t, std::map<int64_t, char>> origem_;
+    std::map<int64_t, std::map<std::string, std::vector<std::string>>> variantes_;
     std::map<int64_t, int64_t> historicos_;
     std::vector<int64_t> objetosCusto_;
 };
@@ -641,6 +721,8 @@ class DemoBuilder {
 DemoSummary buildDemo(Connection& connection, const DemoOptions& options) {
     if (options.items < 0 || options.items == 1)
         throw UsageError("O número de itens de lançamento deve ser 0 ou pelo menos 2");
+    if (options.branches < 2 || options.branches > 200)
+        throw UsageError("O número de filiais deve ir de 2 a 200");
     auto build = [&] {
         DemoSummary summary = DemoBuilder(connection, options).run();
         addDemoEcfData(connection, options);

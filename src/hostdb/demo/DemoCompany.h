@@ -11,6 +11,17 @@ struct DemoOptions {
     uint64_t seed = 1;
     // The first of the two fiscal years: closed computation for it, open one for the next.
     int firstYear = 2022;
+    // Size of the books, for benchmarks; the defaults give the demo itself.
+    // Accounts of each head company's chart: 0 keeps the demo's chart; more
+    // adds analytic accounts beside the ones the journal posts to, which then
+    // share its items.
+    int accounts = 0;
+    // Active branches of the head company besides its head office (at least 2;
+    // each one beyond the demo's two is a branch company of its own).
+    int branches = 2;
+    // Every item in the head company's closed year; the other years and the
+    // second company get no items.
+    bool closedYearOnly = false;
 };
 
 struct DemoSummary {

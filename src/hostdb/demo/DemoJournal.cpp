@@ -350,7 +350,13 @@ void JournalWriter::write(const JournalCompany& company, const Date& day,
     ++entries_;
     int64_t filialKey = filial ? *filial : 0;
     for (const auto& it : entry.items) {
-        int64_t conta = company.contas.at(it.conta);
+        // Ordinary items go to the account or one of its added siblings;
+        // closing items (no result map) settle exactly the accounts named.
+        const std::string* cls = &it.conta;
+        if (result && !company.variantes.empty())
+            if (auto v = company.variantes.find(it.conta); v != company.variantes.end())
+                cls = &random_.pick(v->second);
+        int64_t conta = company.contas.at(*cls);
         std::vector<Value>& r = itemRow_;
         r.assign(10, Value());
         r[0] = nextItemId_++;

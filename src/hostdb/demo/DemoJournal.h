@@ -21,6 +21,9 @@ struct JournalCompany {
     std::map<int64_t, char> origemAnalitica;      // account -> 'B', 'C', 'F'
     std::vector<std::optional<int64_t>> filiais;  // nullopt = head office
     std::vector<int> pesoFiliais;                 // share of the entries per branch, percent
+    // Classification -> itself and the accounts added beside it, among which
+    // ordinary items are spread (empty for the demo's own chart).
+    std::map<std::string, std::vector<std::string>> variantes;
 };
 
 // Writes balanced journal entries, their items and, at the end, the daily

@@ -309,12 +309,81 @@ TEST(DemoCompany, SameSeedGivesTheSameDatabaseAndAnotherSeedAnother) {
     EXPECT_NE(demoFingerprint(4), first);
 }
 
+// The sizes a benchmark asks for: a larger chart whose added accounts share
+// the items, more branches, and every item in the closed year.
+TEST(DemoCompany, LargerBooksKeepTheirShapeAndShareTheItems) {
+    TempDbFile file;
+    auto c = openDatabase(DatabaseLocation{file.path(), {}}, true);
+    DemoOptions options;
+    options.items = 3000;
+    options.accounts = 500;
+    options.branches = 6;
+    options.closedYearOnly = true;
+    buildDemo(*c, options);
+    auto count = [&](const std::string& sql) { return c->scalar(sql).asInt(); };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CONTA_CONTABIL WHERE CODIGO_EMPRESA = 1"), 500);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CONTA_CONTABIL WHERE CODIGO_EMPRESA = 4"), 500);
+    // A classification begins with another only when it hangs below it, so
+    // balances aggregated by prefix stay exact; every parent exists.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CONTA_CONTABIL A JOIN CONTA_CONTABIL B"
+                    " ON B.CODIGO_EMPRESA = A.CODIGO_EMPRESA"
+                    " AND B.CODIGO_CONTA_CONTABIL <> A.CODIGO_CONTA_CONTABIL"
+                    " AND SUBSTR(B.CLASSIFICACAO, 1, LENGTH(A.CLASSIFICACAO)) = A.CLASSIFICACAO"
+                    " AND SUBSTR(B.CLASSIFICACAO, 1, LENGTH(A.CLASSIFICACAO) + 1)"
+                    "  <> A.CLASSIFICACAO || '.'"),
+              0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CONTA_CONTABIL C LEFT JOIN CONTA_CONTABIL P"
+                    " ON P.CODIGO_CONTA_CONTABIL = C.SEQUENCIAL_PAI"
+                    " WHERE C.CLASSIFICACAO LIKE '%.%' AND (P.CODIGO_EMPRESA IS NULL"
+                    "  OR P.CODIGO_EMPRESA <> C.CODIGO_EMPRESA"
+                    "  OR C.CLASSIFICACAO NOT LIKE P.CLASSIFICACAO || '.%')"),
+              0);
+    // Every ordinary item in the head company's closed year, spread over the
+    // head office, the six branches and many of the added accounts.
+    const std::string ordinary =
+        " FROM ITEM_LANCAMENTO_CONTABIL I JOIN LANCAMENTO_CONTABIL L"
+        " ON L.ID_LANCAMENTO_CONTABIL = I.ID_LANCAMENTO_CONTABIL WHERE L.ORIGEM <> 9";
+    EXPECT_EQ(count("SELECT COUNT(*)" + ordinary), 3000);
+    EXPECT_EQ(count("SELECT COUNT(*)" + ordinary +
+                    " AND (L.CODIGO_EMPRESA <> 1 OR L.DATA > '2022-12-31')"),
+              0);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT COALESCE(I.ID_FILIAL, 0))" + ordinary), 7);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FILIAL F JOIN EMPRESA E"
+                    " ON E.CODIGO_EMPRESA = F.CODIGO_EMPRESA_FILIAL"
+                    " WHERE F.CODIGO_EMPRESA = 1 AND F.ATIVO = 1 AND F.COLIGADA = 0"),
+              6);
+    EXPECT_GT(count("SELECT COUNT(DISTINCT I.CODIGO_CONTA_CONTABIL)" + ordinary +
+                    " AND I.CODIGO_CONTA_CONTABIL IN (SELECT CODIGO_CONTA_CONTABIL"
+                    "  FROM CONTA_CONTABIL WHERE DESCRICAO LIKE '% - 5%')"),
+              100);
+    // Entries balance, the daily totals match the items, and the closing
+    // zeroes every result account of every branch.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT I.ID_LANCAMENTO_CONTABIL"
+                    " FROM ITEM_LANCAMENTO_CONTABIL I GROUP BY I.ID_LANCAMENTO_CONTABIL"
+                    " HAVING ROUND(SUM(CASE WHEN I.TIPO = 'D' THEN I.VALOR ELSE -I.VALOR END),"
+                    " 2) <> 0)"),
+              0);
+    EXPECT_EQ(count("SELECT ROUND(SUM(TOTAL_DEBITO) * 100) FROM SALDO_CONTA"),
+              count("SELECT ROUND(SUM(VALOR) * 100) FROM ITEM_LANCAMENTO_CONTABIL"
+                    " WHERE TIPO = 'D'"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT 1 FROM ITEM_LANCAMENTO_CONTABIL I"
+                    " JOIN CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = I.CODIGO_CONTA_CONTABIL"
+                    " WHERE C.GRUPO_CONTAS = 4"
+                    " GROUP BY I.CODIGO_CONTA_CONTABIL, COALESCE(I.ID_FILIAL, 0)"
+                    " HAVING ROUND(SUM(CASE WHEN I.TIPO = 'D' THEN I.VALOR ELSE -I.VALOR END),"
+                    " 2) <> 0)"),
+              0);
+}
+
 TEST(DemoCompany, RefusesAnItemCountOfOneAndADatabaseWithCompanies) {
     TempDbFile file;
     auto c = openDatabase(DatabaseLocation{file.path(), {}}, true);
     DemoOptions one;
     one.items = 1;
     EXPECT_THROW(buildDemo(*c, one), UsageError);
+    DemoOptions fewBranches;
+    fewBranches.branches = 1;
+    EXPECT_THROW(buildDemo(*c, fewBranches), UsageError);
     DemoOptions tiny;
     tiny.items = 2;
     DemoSummary s = buildDemo(*c, tiny);
