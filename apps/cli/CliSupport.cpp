@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "hostdb/Query.h"
+#include "hostdb/pg/PgConnection.h"
 #include "hostdb/schema/Database.h"
 #include "util/Rotinas.h"
 
@@ -21,6 +22,11 @@ std::optional<int64_t> wholeNumber(const std::string& text) {
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
+
+const char* const kPgUsageNote =
+    "--pg CONEXAO: texto de conexão do PostgreSQL (\"host=... dbname=... user=...\"; vazio"
+    " usa PGHOST, PGPORT, PGDATABASE, PGUSER); a senha vem de PGPASSWORD ou do arquivo"
+    " ~/.pgpass, nunca da linha de comando.\n";
 
 bool DatabaseArgs::take(const std::string& option, const std::string& value) {
     if (option == "--db") {
@@ -35,16 +41,30 @@ bool DatabaseArgs::take(const std::string& option, const std::string& value) {
     return false;
 }
 
-std::unique_ptr<hostdb::Connection> DatabaseArgs::open(bool create) const {
+std::optional<std::string> DatabaseArgs::problem() const {
+    if (pg && !sqlitePath.empty()) return std::string("informe --db ou --pg, não os dois");
+    // The command line is visible to every user of the machine: refusing
+    // teaches the safe way before the password is used.
+    if (pg && hostdb::connInfoHasPassword(pgConnInfo))
+        return std::string(
+            "a senha não pode ir na linha de comando; use PGPASSWORD ou o arquivo ~/.pgpass");
+    return std::nullopt;
+}
+
+hostdb::DatabaseLocation DatabaseArgs::location() const {
     hostdb::DatabaseLocation where;
     if (pg) {
-        // An empty string leaves everything to libpq's PG* variables; a
-        // password belongs in PGPASSWORD or ~/.pgpass, never on the command line.
-        where.pgConnInfo = pgConnInfo.empty() ? std::string(" ") : pgConnInfo;
+        where.pg = true;
+        where.pgConnInfo = pgConnInfo;
     } else {
         where.sqlitePath = sqlitePath;
     }
-    return hostdb::openDatabase(where, create);
+    return where;
+}
+
+std::unique_ptr<hostdb::Connection> DatabaseArgs::open(bool create) const {
+    if (auto p = problem()) throw std::invalid_argument(*p);
+    return hostdb::openDatabase(location(), create);
 }
 
 std::string currentUser(hostdb::Connection& c) {

@@ -5,13 +5,20 @@
 #include <string>
 
 #include "hostdb/Connection.h"
+#include "hostdb/schema/Database.h"
 
 namespace cli {
 
 // "123" as a number; nothing for anything else.
 std::optional<int64_t> wholeNumber(const std::string& text);
 
+// How the usage texts describe --pg: the password never goes on the command
+// line (other users see it in the process list), it comes from the
+// environment or the password file as libpq reads them.
+extern const char* const kPgUsageNote;
+
 // Where a subcommand's database is: --db FILE (SQLite) or --pg CONNINFO.
+// CONNINFO may be empty ("") to take everything from libpq's PG* variables.
 struct DatabaseArgs {
     std::string sqlitePath;
     std::string pgConnInfo;
@@ -20,6 +27,10 @@ struct DatabaseArgs {
     // Takes "--db"/"--pg" with its value; false for any other option.
     bool take(const std::string& option, const std::string& value);
     bool given() const { return pg || !sqlitePath.empty(); }
+    // What is wrong with the options (both kinds given, a password in the
+    // connection string), or nothing.
+    std::optional<std::string> problem() const;
+    hostdb::DatabaseLocation location() const;
     std::unique_ptr<hostdb::Connection> open(bool create = false) const;
 };
 

@@ -420,6 +420,22 @@ std::string redactConnInfo(const std::string& conninfo) {
     return out;
 }
 
+bool connInfoHasPassword(const std::string& conninfo) {
+    char* err = nullptr;
+    PQconninfoOption* opts = PQconninfoParse(conninfo.c_str(), &err);
+    if (!opts) {
+        PQfreemem(err);
+        // Not parseable: look for the usual spellings so a typo elsewhere in
+        // the string does not let a password through.
+        return redactPassword(conninfo) != conninfo;
+    }
+    bool found = false;
+    for (PQconninfoOption* o = opts; o->keyword; ++o)
+        if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val) found = true;
+    PQconninfoFree(opts);
+    return found;
+}
+
 PgConnection::PgConnection(const std::string& conninfo) : safeInfo_(redactConnInfo(conninfo)) {
     // The caller's string is expanded as dbname; later keywords (ours) win.
     const char* keys[] = {"dbname", "client_encoding", "application_name", nullptr};

@@ -82,6 +82,8 @@ std::unique_ptr<Connection> openPgConnection(const std::string& conninfo);
 
 // The connection string without any password, in "key=value" form.
 std::string redactConnInfo(const std::string& conninfo);
+// True when the connection string carries a password (key=value or URI form).
+bool connInfoHasPassword(const std::string& conninfo);
 // A message with every "password=..." it may echo removed.
 std::string redactPassword(std::string text);
 

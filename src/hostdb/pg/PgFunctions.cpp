@@ -345,12 +345,191 @@ CREATE OR REPLACE FUNCTION kalvo_fis.BUSCAVERSAOECF(p_data date, p_situacao bigi
 RETURNS text LANGUAGE sql STABLE AS $$
     SELECT kalvo_fis.VERSAO_LEIAUTE('ECF', p_data,
                                     CASE WHEN COALESCE(p_situacao, 0) > 0 THEN 1 ELSE 0 END) $$;
+
+-- Balances. Branch key: 1 the head office (no branch or 0), branch id + 1 that
+-- branch, null every branch, below 1 nothing. Numbers arrive as numeric so
+-- integer and numeric columns both fit; amounts return as the C++ routines
+-- give them (double, whole cents).
+CREATE OR REPLACE FUNCTION kalvo_fis.SALDO_ANTES_DE(p_conta numeric, p_limite date,
+                                                    p_chave numeric, p_custo numeric)
+RETURNS double precision LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_conta bigint := p_conta::bigint;
+    v_chave bigint := p_chave::bigint;
+    v_total numeric;
+BEGIN
+    IF v_conta IS NULL OR p_limite IS NULL OR (v_chave IS NOT NULL AND v_chave < 1) THEN
+        RETURN 0;
+    END IF;
+    IF p_custo IS NOT NULL THEN
+        SELECT SUM(CASE WHEN I.TIPO = 'C' THEN -I.VALOR ELSE I.VALOR END) INTO v_total
+          FROM ITEM_LANCAMENTO_CONTABIL I
+          JOIN LANCAMENTO_CONTABIL L ON L.ID_LANCAMENTO_CONTABIL = I.ID_LANCAMENTO_CONTABIL
+         WHERE I.CODIGO_CONTA_CONTABIL = v_conta AND I.CODIGO_OBJETO_CUSTO = p_custo::bigint
+           AND L.DATA < p_limite
+           AND (v_chave IS NULL OR (v_chave = 1 AND COALESCE(I.ID_FILIAL, 0) = 0)
+                OR (v_chave > 1 AND I.ID_FILIAL = v_chave - 1));
+    ELSE
+        SELECT SUM(COALESCE(TOTAL_DEBITO, 0) - COALESCE(TOTAL_CREDITO, 0)) INTO v_total
+          FROM SALDO_CONTA
+         WHERE CODIGO_CONTA_CONTABIL = v_conta AND DATA < p_limite
+           AND (v_chave IS NULL OR (v_chave = 1 AND COALESCE(ID_FILIAL, 0) = 0)
+                OR (v_chave > 1 AND ID_FILIAL = v_chave - 1));
+    END IF;
+    RETURN round(COALESCE(v_total, 0), 2)::double precision + 0;
+END $$;
+
+-- (account, date, branch key [, cost object, null, null])
+CREATE OR REPLACE FUNCTION kalvo_fis.SALDO_ANTERIOR(p_conta numeric, p_data date,
+    p_chave numeric, p_custo numeric DEFAULT NULL, p_5 text DEFAULT NULL, p_6 text DEFAULT NULL)
+RETURNS double precision LANGUAGE sql STABLE AS $$
+    SELECT kalvo_fis.SALDO_ANTES_DE(p_conta, p_data, p_chave, p_custo) $$;
+
+CREATE OR REPLACE FUNCTION kalvo_fis.SALDO_ATUAL(p_conta numeric, p_data date,
+    p_chave numeric, p_custo numeric DEFAULT NULL, p_5 text DEFAULT NULL, p_6 text DEFAULT NULL)
+RETURNS double precision LANGUAGE sql STABLE AS $$
+    SELECT kalvo_fis.SALDO_ANTES_DE(p_conta, p_data + 1, p_chave, p_custo) $$;
+
+-- The ledger balance of the accounts numbered from p_de to p_ate before the date.
+CREATE OR REPLACE FUNCTION kalvo_fis.SALDO_ANTERIOR_RAZAO(p_de numeric, p_ate numeric,
+    p_data date, p_chave numeric, p_empresa numeric)
+RETURNS double precision LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_chave bigint := p_chave::bigint;
+    v_total numeric;
+BEGIN
+    IF p_de IS NULL OR p_ate IS NULL OR p_data IS NULL OR p_empresa IS NULL
+       OR (v_chave IS NOT NULL AND v_chave < 1) THEN
+        RETURN 0;
+    END IF;
+    SELECT SUM(COALESCE(S.TOTAL_DEBITO, 0) - COALESCE(S.TOTAL_CREDITO, 0)) INTO v_total
+      FROM CONTA_CONTABIL A
+      JOIN SALDO_CONTA S ON S.CODIGO_CONTA_CONTABIL = A.CODIGO_CONTA_CONTABIL
+     WHERE A.CODIGO_EMPRESA = p_empresa::bigint AND A.CONTA >= p_de::bigint
+       AND A.CONTA <= p_ate::bigint AND S.DATA < p_data
+       AND (v_chave IS NULL OR (v_chave = 1 AND COALESCE(S.ID_FILIAL, 0) = 0)
+            OR (v_chave > 1 AND S.ID_FILIAL = v_chave - 1));
+    RETURN round(COALESCE(v_total, 0), 2)::double precision + 0;
+END $$;
+
+-- The referential account mapped to the account at the date (see the C++
+-- routine for the order of preference).
+CREATE OR REPLACE FUNCTION kalvo_fis.PLANO_CONTABIL_REFERENCIAL(p_conta numeric, p_data date)
+RETURNS bigint LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_conta bigint := p_conta::bigint;
+    v_ano integer := extract(year FROM p_data)::integer;
+    r bigint;
+BEGIN
+    IF v_conta IS NULL OR p_data IS NULL THEN
+        RETURN NULL;
+    END IF;
+    SELECT M.ID_PLANO_CONTAS_REFERENCIAL INTO r
+      FROM CONTA_CONTABIL_REFERENCIAL M
+      LEFT JOIN PLANO_CONTAS_REFERENCIAL P
+        ON P.ID_PLANO_CONTAS_REFERENCIAL = M.ID_PLANO_CONTAS_REFERENCIAL
+     WHERE M.CODIGO_CONTA_CONTABIL = v_conta
+       AND (M.ANO_INICIO IS NULL OR M.ANO_INICIO <= v_ano)
+       AND (M.ANO_FIM IS NULL OR M.ANO_FIM >= v_ano)
+     ORDER BY CASE WHEN P.DATA_INICIO_VALIDADE <= p_data AND (P.DATA_FIM_VALIDADE IS NULL
+                   OR P.DATA_FIM_VALIDADE >= p_data) THEN 0 ELSE 1 END,
+              CASE WHEN M.ANO_FIM IS NULL THEN 1 ELSE 0 END, M.ANO_FIM,
+              M.ID_PLANO_CONTAS_REFERENCIAL NULLS FIRST
+     LIMIT 1;
+    IF FOUND THEN
+        RETURN r;
+    END IF;
+    -- Only an account without any mapping row falls back on its own.
+    RETURN (SELECT A.ID_PLANO_CONTAS_REFERENCIAL FROM CONTA_CONTABIL A
+             WHERE A.CODIGO_CONTA_CONTABIL = v_conta AND NOT EXISTS (SELECT 1
+                   FROM CONTA_CONTABIL_REFERENCIAL M WHERE M.CODIGO_CONTA_CONTABIL = v_conta));
+END $$;
+
+-- Journal items of the account and its sub-accounts in the period, closing
+-- entries left out.
+CREATE OR REPLACE FUNCTION kalvo_fis.QUANTIDADE_METRICA_DRE(p_inicio date, p_fim date,
+                                                            p_conta numeric)
+RETURNS double precision LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    IF p_inicio IS NULL OR p_fim IS NULL OR p_conta IS NULL THEN
+        RETURN 0;
+    END IF;
+    RETURN (SELECT COUNT(*) FROM CONTA_CONTABIL C
+              JOIN CONTA_CONTABIL F ON F.CODIGO_EMPRESA = C.CODIGO_EMPRESA
+               AND SUBSTR(F.CLASSIFICACAO, 1, LENGTH(C.CLASSIFICACAO)) = C.CLASSIFICACAO
+              JOIN ITEM_LANCAMENTO_CONTABIL I ON I.CODIGO_CONTA_CONTABIL = F.CODIGO_CONTA_CONTABIL
+              JOIN LANCAMENTO_CONTABIL L ON L.ID_LANCAMENTO_CONTABIL = I.ID_LANCAMENTO_CONTABIL
+             WHERE C.CODIGO_CONTA_CONTABIL = p_conta::bigint AND L.DATA >= p_inicio
+               AND L.DATA < p_fim + 1 AND COALESCE(L.ORIGEM, 0) <> 9);
+END $$;
+
+-- Classifications of the other side of a journal item, in byte order as SQLite
+-- sorts them whatever the server's collation; '' when there is none.
+CREATE OR REPLACE FUNCTION kalvo_fis.CONTRA_PARTIDA(p_lancamento numeric, p_item numeric)
+RETURNS text LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(string_agg(c, ', ' ORDER BY c), '')
+              FROM (SELECT DISTINCT btrim(A.CLASSIFICACAO, ' ') COLLATE "C" AS c
+                      FROM ITEM_LANCAMENTO_CONTABIL I
+                      JOIN ITEM_LANCAMENTO_CONTABIL O
+                        ON O.ID_LANCAMENTO_CONTABIL = I.ID_LANCAMENTO_CONTABIL
+                       AND O.ID_ITEM_LANCAMENTO <> I.ID_ITEM_LANCAMENTO AND O.TIPO <> I.TIPO
+                      JOIN CONTA_CONTABIL A ON A.CODIGO_CONTA_CONTABIL = O.CODIGO_CONTA_CONTABIL
+                     WHERE I.ID_LANCAMENTO_CONTABIL = p_lancamento::bigint
+                       AND I.ID_ITEM_LANCAMENTO = p_item::bigint) x);
+END $$;
+)SQL";
+
+// The order of closing: a computation closes only when no earlier one of its
+// company is open, and reopens only when no later one is closed. The windows
+// check this before saving, but two sessions may check at once and both
+// save; on the server the check runs again with the write, one company's
+// change at a time, so the later of two crossing changes is refused.
+const char* kClosingOrder = R"SQL(
+CREATE OR REPLACE FUNCTION kalvo_fis.APURACAO_CONTABIL_ORDEM() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF (NEW.DATA_FECHAMENTO IS NULL) = (OLD.DATA_FECHAMENTO IS NULL) THEN
+        RETURN NEW;
+    END IF;
+    -- Held to the end of the transaction: the other session's change is
+    -- committed (and seen by the queries below) before this one goes on.
+    PERFORM pg_advisory_xact_lock(
+        hashtextextended('kalvo.apuracao_contabil.' || NEW.CODIGO_EMPRESA, 0));
+    IF NEW.DATA_FECHAMENTO IS NOT NULL AND EXISTS (
+        SELECT 1 FROM APURACAO_CONTABIL
+         WHERE CODIGO_EMPRESA = NEW.CODIGO_EMPRESA
+           AND ID_APURACAO_CONTABIL <> NEW.ID_APURACAO_CONTABIL
+           AND DATA_FINAL < NEW.DATA_INICIAL AND DATA_FECHAMENTO IS NULL) THEN
+        RAISE EXCEPTION
+            'Operação não permitida! Existem períodos de apuração anterior ao atual em aberto.';
+    END IF;
+    IF NEW.DATA_FECHAMENTO IS NULL AND EXISTS (
+        SELECT 1 FROM APURACAO_CONTABIL
+         WHERE CODIGO_EMPRESA = NEW.CODIGO_EMPRESA
+           AND ID_APURACAO_CONTABIL <> NEW.ID_APURACAO_CONTABIL
+           AND DATA_INICIAL > NEW.DATA_FINAL AND DATA_FECHAMENTO IS NOT NULL) THEN
+        RAISE EXCEPTION
+            'Operação não permitida! Existem períodos de apuração posterior ao atual já fechados.';
+    END IF;
+    RETURN NEW;
+END $$;
+
+DO $$
+BEGIN
+    IF to_regclass('kalvo_fis.apuracao_contabil') IS NOT NULL THEN
+        CREATE OR REPLACE TRIGGER APURACAO_CONTABIL_ORDEM
+            BEFORE UPDATE OF DATA_FECHAMENTO ON kalvo_fis.APURACAO_CONTABIL
+            FOR EACH ROW EXECUTE FUNCTION kalvo_fis.APURACAO_CONTABIL_ORDEM();
+    END IF;
+END $$;
 )SQL";
 
 }  // namespace
 
 void createPgFunctions(Connection& connection) {
     connection.executeScript(kFunctions);
+    connection.executeScript(kClosingOrder);
 }
 
 }  // namespace hostdb

@@ -111,11 +111,8 @@ void registerSqlFunctions(Connection& c) {
         return fromOptional(PkgApuracaoContabil::BuscaVersaoECF(c, *data, num(a[1])));
     });
 
-    // PostgreSQL has server versions of the functions above (registering checks
-    // they exist); those below are SQLite's only, so SQL meant for both
-    // backends calls their C++ form instead.
-    if (c.backend() != Backend::Sqlite) return;
-
+    // Balances, referential mapping, DRE quantity, ledger balance and
+    // counterpart (PostgreSQL runs its own versions of all of these too).
     for (int n : {3, 4, 6}) {
         c.registerFunction("SALDO_ANTERIOR", n, balance(c, PkgContaContabil::SALDO_ANTERIOR));
         c.registerFunction("SALDO_ATUAL", n, balance(c, PkgContaContabil::SALDO_ATUAL));

@@ -32,7 +32,7 @@ void prepareDatabase(Connection& c, bool create) {
 
 std::unique_ptr<Connection> openDatabase(const DatabaseLocation& where, bool create) {
     std::unique_ptr<Connection> c;
-    if (!where.pgConnInfo.empty()) {
+    if (where.usesPg()) {
         c = openPgConnection(where.pgConnInfo);
     } else {
         const std::string& path = where.sqlitePath;

@@ -11,6 +11,11 @@ namespace hostdb {
 struct DatabaseLocation {
     std::string sqlitePath;
     std::string pgConnInfo;  // when set, PostgreSQL is used
+    // PostgreSQL even with an empty connection string: libpq then takes
+    // everything from PGHOST, PGDATABASE, PGUSER, PGPASSWORD, ~/.pgpass...
+    bool pg = false;
+
+    bool usesPg() const { return pg || !pgConnInfo.empty(); }
 };
 
 // Opens the host database ready for the module: SQL functions of the host

@@ -4,6 +4,7 @@
 #include "hostdb/Query.h"
 #include "hostdb/pg/PgFunctions.h"
 #include "hostdb/routines/PkgApuracaoContabil.h"
+#include "hostdb/routines/PkgContaContabil.h"
 #include "hostdb/routines/SqlFunctions.h"
 #include "hostdb/schema/Database.h"
 
@@ -204,4 +205,87 @@ TEST_P(DataFunctionsTest, BothBackendsGiveTheSameAnswers) {
                       text(BuscaVersaoECF(*db, d, especial)))
                 << year << " " << especial;
     }
+}
+
+// Balances, ledger balance, referential mapping, DRE quantity and
+// counterpart as SQL calls them: on each backend the SQL function answers
+// what the C++ routine reads from the same rows, and the values below.
+TEST_P(DataFunctionsTest, BalanceAndJournalFunctionsAgreeWithTheRoutines) {
+    db->executeScript(
+        "UPDATE CONTA_CONTABIL SET CONTA = CODIGO_CONTA_CONTABIL;"
+        "INSERT INTO CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, CLASSIFICACAO,"
+        " DESCRICAO, GRUPO_CONTAS) VALUES (14, 1, 14, ' 1.1.02 ', 'Bancos', 1);"
+        "INSERT INTO OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO) VALUES (5, 'Obra');"
+        "INSERT INTO SALDO_CONTA (CODIGO_CONTA_CONTABIL, DATA, ID_FILIAL, TOTAL_DEBITO,"
+        " TOTAL_CREDITO) VALUES (12, '2023-12-31', NULL, 1000.10, 0),"
+        " (12, '2024-01-10', NULL, 0.2, 0.1), (12, '2024-01-10', 7, 30, 50.55),"
+        " (12, '2024-02-01', 0, 5, 0), (13, '2024-01-10', NULL, 1, 2);"
+        "INSERT INTO LANCAMENTO_CONTABIL (ID_LANCAMENTO_CONTABIL, CODIGO_EMPRESA, DATA, ORIGEM)"
+        " VALUES (1, 1, '2024-01-10', 0), (2, 1, '2024-12-31', 9);"
+        "INSERT INTO ITEM_LANCAMENTO_CONTABIL (ID_ITEM_LANCAMENTO, ID_LANCAMENTO_CONTABIL,"
+        " CODIGO_CONTA_CONTABIL, ID_FILIAL, TIPO, VALOR, CODIGO_OBJETO_CUSTO) VALUES"
+        " (1, 1, 12, NULL, 'D', 100.25, 5), (2, 1, 14, NULL, 'C', 60, NULL),"
+        " (3, 1, 13, 7, 'C', 40.25, 5), (4, 1, 14, NULL, 'C', 0, NULL),"
+        " (5, 2, 31, NULL, 'D', 10, NULL), (6, 2, 30, NULL, 'C', 10, NULL);"
+        "INSERT INTO PLANO_CONTAS_REFERENCIAL (ID_PLANO_CONTAS_REFERENCIAL, CODIGO, TIPO,"
+        " DATA_INICIO_VALIDADE, DATA_FIM_VALIDADE) VALUES (100, '1.01', 'A', '2020-01-01', NULL),"
+        " (101, '1.02', 'A', '2014-01-01', '2019-12-31'), (102, '1.03', 'A', '2014-01-01', NULL);"
+        "INSERT INTO CONTA_CONTABIL_REFERENCIAL (ID_CONTA_CONTABIL_REFERENCIAL,"
+        " CODIGO_CONTA_CONTABIL, ID_PLANO_CONTAS_REFERENCIAL, ANO_INICIO, ANO_FIM) VALUES"
+        " (1, 12, 101, 2015, NULL), (2, 12, 100, 2015, NULL), (3, 13, 102, 2020, 2021);"
+        "UPDATE CONTA_CONTABIL SET ID_PLANO_CONTAS_REFERENCIAL = 102"
+        " WHERE CODIGO_CONTA_CONTABIL IN (13, 14);");
+    namespace cc = routines::PkgContaContabil;
+    const Date jan10(2024, 1, 10), feb1(2024, 2, 1);
+    using P = std::vector<std::pair<std::string, Value>>;
+    struct Case {
+        const char* expr;
+        P params;
+        Value expected;
+    } cases[] = {
+        {"SALDO_ANTERIOR(12, :D, 1)", {{"D", jan10}}, 1000.1},
+        {"SALDO_ANTERIOR(12, :D, NULL)", {{"D", feb1}}, 979.65},
+        {"SALDO_ATUAL(12, :D, 8)", {{"D", jan10}}, -20.55},
+        {"SALDO_ATUAL(12, :D, 1)", {{"D", feb1}}, 1005.2},
+        {"SALDO_ANTERIOR(12, :D, 0)", {{"D", feb1}}, 0.0},
+        {"SALDO_ANTERIOR(99, :D, 1)", {{"D", feb1}}, 0.0},
+        {"SALDO_ANTERIOR(NULL, :D, 1)", {{"D", feb1}}, 0.0},
+        {"SALDO_ATUAL(12, :D, 1, 5)", {{"D", jan10}}, 100.25},
+        {"SALDO_ATUAL(13, :D, 8, 5, NULL, NULL)", {{"D", jan10}}, -40.25},
+        {"SALDO_ANTERIOR_RAZAO(12, 13, :D, NULL, 1)", {{"D", feb1}}, 978.65},
+        {"SALDO_ANTERIOR_RAZAO(12, 13, :D, 1, 1)", {{"D", feb1}}, 999.2},
+        {"SALDO_ANTERIOR_RAZAO(12, 13, :D, 1, 2)", {{"D", feb1}}, 0.0},
+        {"PLANO_CONTABIL_REFERENCIAL(12, :D)", {{"D", jan10}}, int64_t{100}},
+        {"PLANO_CONTABIL_REFERENCIAL(12, :D)", {{"D", Date(2018, 5, 1)}}, int64_t{101}},
+        {"PLANO_CONTABIL_REFERENCIAL(12, :D)", {{"D", Date(2014, 5, 1)}}, Value()},
+        {"PLANO_CONTABIL_REFERENCIAL(13, :D)", {{"D", jan10}}, Value()},  // mapped, not then
+        {"PLANO_CONTABIL_REFERENCIAL(14, :D)", {{"D", jan10}}, int64_t{102}},  // its own
+        {"QUANTIDADE_METRICA_DRE(:A, :B, 11)", {{"A", jan10}, {"B", Date(2024, 12, 31)}}, 2.0},
+        {"QUANTIDADE_METRICA_DRE(:A, :B, 30)", {{"A", jan10}, {"B", Date(2024, 12, 31)}}, 0.0},
+        {"CONTRA_PARTIDA(1, 1)", {}, "1.1.02, 1.10"},
+        {"CONTRA_PARTIDA(1, 2)", {}, "1.1.01"},
+        {"CONTRA_PARTIDA(2, 5)", {}, "3"},
+        {"CONTRA_PARTIDA(1, 99)", {}, ""},
+        {"CONTRA_PARTIDA(NULL, 1)", {}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db->scalar(std::string("SELECT ") + c.expr, c.params), c.expected)
+            << c.expr << " = " << db->scalar(std::string("SELECT ") + c.expr, c.params).asString();
+
+    // Row by row inside a query, against the C++ routines on the same rows.
+    Query q(*db,
+            "SELECT CODIGO_CONTA_CONTABIL, SALDO_ATUAL(CODIGO_CONTA_CONTABIL, :D, NULL),"
+            " SALDO_ANTERIOR(CODIGO_CONTA_CONTABIL, :D, 8),"
+            " PLANO_CONTABIL_REFERENCIAL(CODIGO_CONTA_CONTABIL, :D)"
+            " FROM CONTA_CONTABIL ORDER BY 1");
+    q.bind("D", feb1);
+    int rows = 0;
+    for (q.open(); !q.eof(); q.next(), ++rows) {
+        int64_t conta = q.field(0).asInt();
+        EXPECT_EQ(q.field(1).asDouble(), cc::SALDO_ATUAL(*db, conta, feb1, std::nullopt)) << conta;
+        EXPECT_EQ(q.field(2).asDouble(), cc::SALDO_ANTERIOR(*db, conta, feb1, 8)) << conta;
+        auto ref = cc::PLANO_CONTABIL_REFERENCIAL(*db, conta, feb1);
+        EXPECT_EQ(q.field(3), ref ? Value(*ref) : Value()) << conta;
+    }
+    EXPECT_EQ(rows, 8);
 }
