@@ -1,0 +1,104 @@
+// The ECF generator: one run writes the blocks in file order into the target
+// file and hands the file to the host to be stored, on success and failure alike.
+#include "sped/ecf/EcfGenerator.h"
+
+#include <exception>
+#include <memory>
+
+#include "hostdb/Query.h"
+#include "sped/SpedWriter.h"
+#include "sped/ecf/EcfContext.h"
+#include "sped/ecf/EcfLayout.h"
+#include "util/Rotinas.h"
+
+namespace sped::ecf {
+
+namespace {
+
+// Branches whose balances are added up: the company's affiliate links, its
+// own active branches, then the head office (0).
+void selectBranches(hostdb::Connection& c, int64_t company) {
+    util::LimpaClausulaIn(c, kEcfBranchList);
+    hostdb::Query q(c,
+                    "SELECT F.ID_FILIAL FROM FILIAL F"
+                    " JOIN EMPRESA E ON E.CODIGO_EMPRESA = F.CODIGO_EMPRESA_FILIAL"
+                    " WHERE F.CODIGO_EMPRESA_FILIAL = :E AND F.ATIVO = 1 AND F.COLIGADA = 1"
+                    " ORDER BY F.ID_FILIAL");
+    hostdb::Query own(c,
+                      "SELECT F.ID_FILIAL FROM FILIAL F"
+                      " JOIN EMPRESA E ON E.CODIGO_EMPRESA = F.CODIGO_EMPRESA_FILIAL"
+                      " WHERE F.CODIGO_EMPRESA = :E AND F.ATIVO = 1 AND F.COLIGADA = 0"
+                      " ORDER BY F.ID_FILIAL");
+    std::vector<int64_t> ids;
+    for (hostdb::Query* query : {&q, &own}) {
+        query->bind("E", company);
+        for (query->open(); !query->eof(); query->next()) ids.push_back(query->field(0).asInt());
+        query->close();
+    }
+    ids.push_back(0);
+    for (int64_t id : ids) util::GravaClausulaIn(c, kEcfBranchList, hostdb::Value(id));
+}
+
+class EcfGeneratorImpl : public EcfGenerator {
+  public:
+    EcfGeneratorImpl(const EcfLayout& layout, hostdb::Connection& c, EcfHost* host,
+                     EcfProgress progress)
+        : layout_(layout), c_(c), host_(host), progress_(std::move(progress)) {}
+
+    void GerarArquivoECF(const std::string& arquivo, int64_t codigoEmpresa,
+                         int64_t idApuracao) override {
+        // A path that cannot be created fails here, before anything is stored.
+        SpedWriter out(arquivo);
+        if (progress_) out.onProgress(progress_, 200);
+        try {
+            selectBranches(c_, codigoEmpresa);
+            EcfContext ctx{c_, out, layout_, codigoEmpresa, idApuracao, {}};
+            writeBlock0(ctx);
+            writeBlockJ(ctx);
+            if (layout_.writes("K001")) writeBlockK(ctx);
+            if (layout_.writes("L001")) writeBlockL(ctx);
+            if (layout_.writes("M001")) writeBlockM(ctx);
+            writeBlocksVWY(ctx);
+            writeBlock9(ctx);
+            // Closed before success is announced: a failed flush is a failure.
+            out.close();
+        } catch (...) {
+            try {
+                out.close();
+            } catch (const std::exception&) {
+                // the first error is the one to report
+            }
+            if (host_) {
+                try {
+                    host_->gravaArquivoECF();
+                } catch (const std::exception&) {
+                    // likewise
+                }
+            }
+            throw;
+        }
+        if (host_) {
+            host_->mostraMensagem(false, "");
+            host_->informaSucesso(kEcfSucesso);
+            host_->gravaArquivoECF();
+        }
+    }
+
+  private:
+    const EcfLayout& layout_;
+    hostdb::Connection& c_;
+    EcfHost* host_;
+    EcfProgress progress_;
+};
+
+}  // namespace
+
+std::unique_ptr<EcfGenerator> createEcfGenerator(std::string_view layoutCode,
+                                                 hostdb::Connection& connection, EcfHost* host,
+                                                 EcfProgress progress) {
+    const EcfLayout* layout = findEcfLayout(layoutCode);
+    if (!layout) return nullptr;
+    return std::make_unique<EcfGeneratorImpl>(*layout, connection, host, std::move(progress));
+}
+
+}  // namespace sped::ecf

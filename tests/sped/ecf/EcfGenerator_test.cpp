@@ -1,0 +1,81 @@
+// The ECF generator as the detail window runs it, on the small company: the
+// branch list it builds, the calls back to its host on success and failure,
+// and the whole file.
+#include <fstream>
+#include <set>
+
+#include "EcfFixture.h"
+
+namespace {
+
+// Records what the generator asks of its window.
+class HostDouble : public sped::ecf::EcfHost {
+  public:
+    std::vector<std::string> calls;
+    void mostraMensagem(bool visible, const std::string& text) override {
+        calls.push_back(std::string("mostraMensagem ") + (visible ? "true " : "false ") + text);
+    }
+    void informaSucesso(const std::string& text) override {
+        calls.push_back("informaSucesso " + text);
+    }
+    void gravaArquivoECF() override { calls.push_back("gravaArquivoECF"); }
+};
+
+class EcfGenerator : public EcfFixture {
+  protected:
+    std::set<int64_t> branchList() {
+        std::set<int64_t> ids;
+        hostdb::Query q(*db, "SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = 3");
+        for (q.open(); !q.eof(); q.next()) ids.insert(q.field(0).asInt());
+        return ids;
+    }
+};
+
+TEST_F(EcfGenerator, WholeFileAndTheWindowsCalls) {
+    // Branches: the company as another's affiliate comes in, an inactive
+    // branch and an own branch marked as affiliate stay out.
+    company(3, "Outra Empresa", "98.765.432/0001-10", "ISENTO", "G");
+    exec(
+        "INSERT INTO FILIAL (ID_FILIAL, CODIGO_EMPRESA, CODIGO_EMPRESA_FILIAL, CODIGO_FILIAL,"
+        " ATIVO, COLIGADA) VALUES (11, 3, 1, 1, 1, 1), (12, 1, 2, 2, 0, 0), (13, 1, 3, 3, 1, 1)");
+    util::GravaClausulaIn(*db, sped::ecf::kEcfBranchList, hostdb::Value(int64_t{99}));
+
+    HostDouble host;
+    auto recs = generateEcf(&host);
+    checkWholeEcf(recs);
+    EXPECT_EQ(branchList(), (std::set<int64_t>{0, 10, 11}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"mostraMensagem false ",
+                                                    std::string("informaSucesso ") +
+                                                        sped::ecf::kEcfSucesso,
+                                                    "gravaArquivoECF"}));
+
+    // Block order and the layout's code.
+    std::string blocks;
+    for (const auto& r : recs)
+        if (blocks.empty() || blocks.back() != r[0][0]) blocks += r[0][0];
+    EXPECT_EQ(blocks, "0JKLMVWY9");
+    EXPECT_EQ(recs[0][2], "0010");
+    EXPECT_EQ(sped::ecf::createEcfGenerator("0009", *db, &host), nullptr);
+}
+
+TEST_F(EcfGenerator, AFailureStoresThePartialFileAndPropagates) {
+    // Block Y cannot read its table: blocks 0 to W are in the file.
+    exec("DROP TABLE APURACAO_CONTABIL_SOCIOS");
+    HostDouble host;
+    EXPECT_ANY_THROW(generateEcf(&host));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"gravaArquivoECF"}));
+    auto recs = records(readFile(dir.file("ECF.txt")));
+    ASSERT_FALSE(recs.empty());
+    EXPECT_EQ(recs.front()[0], "0000");
+    EXPECT_EQ(recs.back(), (Record{"W990", "2"}));
+    EXPECT_TRUE(only(recs, "9999").empty());
+
+    // A path that cannot be created stops before anything: nothing to store.
+    HostDouble none;
+    auto g = sped::ecf::createEcfGenerator("0010", *db, &none);
+    EXPECT_THROW(g->GerarArquivoECF(dir.file("no/such/folder/ECF.txt"), kCompany, kComputation),
+                 std::runtime_error);
+    EXPECT_TRUE(none.calls.empty());
+}
+
+}  // namespace
