@@ -22,5 +22,6 @@ inline constexpr int kExitUsage = 2;
 // One factory per subcommand file.
 Command demoDbCommand();
 Command ecdCommand();
+Command ecfCommand();
 
 }  // namespace cli

@@ -9,7 +9,7 @@
 namespace {
 
 std::vector<cli::Command> commands() {
-    return {cli::demoDbCommand(), cli::ecdCommand()};
+    return {cli::demoDbCommand(), cli::ecdCommand(), cli::ecfCommand()};
 }
 
 void printUsage(std::ostream& out, const std::vector<cli::Command>& all) {
