@@ -83,8 +83,9 @@ class EcfFixture : public EcdFixture {
         }
         for (const auto& r : recs) {
             const std::string& reg = r[0];
-            if (reg.size() == 4 && reg.compare(1, 3, "990") == 0)
+            if (reg.size() == 4 && reg.compare(1, 3, "990") == 0) {
                 EXPECT_EQ(r[1], std::to_string(perBlock[reg[0]])) << reg;
+            }
         }
         ASSERT_FALSE(recs.empty());
         EXPECT_EQ(recs.back()[0], "9999");
