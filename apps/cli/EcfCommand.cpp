@@ -49,7 +49,9 @@ class CommandLineHost : public sped::ecf::EcfHost {
     }
     void gravaArquivoECF() override {
         storeGeneratedFile(c_, computation_, "ECF", path_, succeeded_);
+        stored_ = true;
     }
+    bool stored() const { return stored_; }
 
   private:
     hostdb::Connection& c_;
@@ -57,6 +59,7 @@ class CommandLineHost : public sped::ecf::EcfHost {
     std::string path_;
     bool terminal_;
     bool succeeded_ = false;
+    bool stored_ = false;
 };
 
 int run(const std::vector<std::string>& args) {
@@ -120,9 +123,10 @@ int run(const std::vector<std::string>& args) {
         if (terminal) std::cerr << "\n";
         // The part written so far is kept in the computation, as the window
         // does, but it is no file to deliver: say so.
-        std::cerr << "Erro ao gerar o arquivo do SPED ECF: " << e.what() << "\n"
-                  << "O arquivo " << output
-                  << " ficou incompleto (guardado na apuração sem data de geração).\n";
+        std::cerr << "Erro ao gerar o arquivo do SPED ECF: " << e.what() << "\n";
+        if (host.stored())
+            std::cerr << "O arquivo " << output
+                      << " ficou incompleto (guardado na apuração sem data de geração).\n";
         return kExitFailure;
     }
     std::cout << output << "\n";
