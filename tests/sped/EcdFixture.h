@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "../hostdb/TestDb.h"
 #include "SpedTestUtil.h"
 #include "hostdb/Query.h"
 #include "hostdb/schema/Database.h"
@@ -17,11 +18,40 @@
 // to 4, a head office and one branch (ID_FILIAL 10, code 1), an opening
 // balance at the end of 2023, three entries in 2024 and the year's closing.
 // Everything small enough to check by hand.
+//
+// The same cases run on PostgreSQL when KALVO_SPED_BACKEND=postgres (CMake
+// registers a "pg." copy of the suites with it): each database is then one of
+// its own on the server of KALVO_TEST_PG, so parallel runs never meet, and
+// without a server the cases are reported skipped.
 class EcdFixture : public ::testing::Test {
   protected:
+    std::vector<std::unique_ptr<TempPgDatabase>> pgDatabases_;  // dropped after db closes
     TempDir dir;
     std::unique_ptr<hostdb::Connection> db;
     int databases_ = 0;
+
+    // The backend these cases were asked to run on.
+    static bool onPostgres() {
+        const char* b = std::getenv("KALVO_SPED_BACKEND");
+        return b && std::string(b) == "postgres";
+    }
+
+    // A new empty host database (schema and reference data) of the backend,
+    // with where it is, for a second session or a second generator.
+    hostdb::DatabaseLocation newDatabaseLocation() {
+        if (onPostgres() && !pgTestConnInfo().empty()) {
+            pgDatabases_.push_back(std::make_unique<TempPgDatabase>());
+            hostdb::DatabaseLocation where;
+            where.pgConnInfo = pgDatabases_.back()->connInfo();
+            return where;
+        }
+        hostdb::DatabaseLocation where;
+        where.sqlitePath = dir.file("host" + std::to_string(++databases_) + ".db");
+        return where;
+    }
+    hostdb::DatabaseLocation location_;
+    // Where the current database is (as opened by SetUp).
+    const hostdb::DatabaseLocation& location() const { return location_; }
 
     static constexpr int64_t kCompany = 1;
     static constexpr int64_t kBranchCompany = 2;
@@ -29,8 +59,17 @@ class EcdFixture : public ::testing::Test {
 
     void SetUp() override {
         db.reset();
-        db = hostdb::openDatabase({dir.file("host" + std::to_string(++databases_) + ".db"), {}},
-                                  true);
+        // Without a server the fixture is still built (on SQLite), so a derived
+        // SetUp that goes on writing finds its tables; the body is skipped.
+        const bool skip = onPostgres() && pgTestConnInfo().empty();
+        location_ = newDatabaseLocation();
+        db = hostdb::openDatabase(location_, true);
+        buildCompany();
+        if (skip) GTEST_SKIP() << "PostgreSQL não configurado (KALVO_TEST_PG)";
+    }
+
+    // The small company above on the current database.
+    void buildCompany() {
         exec(
             "INSERT INTO CIDADE (ID_CIDADE, NOME, UF, CODIGO_MUNICIPIO_IBGE)"
             " VALUES (1, 'São Paulo', 'SP', 3550308)");

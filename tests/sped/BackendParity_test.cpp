@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../hostdb/TestDb.h"
+#include "SpedTestUtil.h"
+#include "hostdb/Query.h"
+#include "hostdb/demo/DemoCompany.h"
+#include "sped/ecd/EcdGenerator.h"
+
+// The demo built with the same options on SQLite and on PostgreSQL gives the
+// same files, byte for byte: the server's routines, types, ordering and
+// rounding are those of the file backend.
+namespace {
+
+struct Backend {
+    std::string name;
+    std::unique_ptr<hostdb::Connection> db;
+};
+
+sped::ecd::EcdOptions demoEcdOptions(hostdb::Connection& db, int64_t computation,
+                                     const std::string& file) {
+    sped::ecd::EcdOptions o;
+    hostdb::Query a(db,
+                    "SELECT CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL FROM APURACAO_CONTABIL"
+                    " WHERE ID_APURACAO_CONTABIL = :ID");
+    a.bind("ID", computation).open();
+    o.company = a.field(0).asInt();
+    o.start = a.field(1).asDate();
+    o.end = a.field(2).asDate();
+    a.close();
+    o.branchLines = {"0"};
+    hostdb::Query f(db,
+                    "SELECT CODIGO_FILIAL FROM FILIAL WHERE CODIGO_EMPRESA = :E AND ATIVO = 1"
+                    " AND COLIGADA = 0 ORDER BY CODIGO_FILIAL");
+    f.bind("E", o.company);
+    for (f.open(); !f.eof(); f.next()) o.branchLines.push_back(f.field(0).asString());
+    o.order = "1";
+    o.computationId = computation;
+    o.fileName = file;
+    return o;
+}
+
+// The first line where two files part, for a readable failure.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    size_t line = 1, start = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (a[i] != b[i]) {
+            auto cut = [&](const std::string& s) {
+                return s.substr(start, s.find("\r\n", start) - start);
+            };
+            return "line " + std::to_string(line) + ":\n  SQLite:     " + cut(a) +
+                   "\n  PostgreSQL: " + cut(b);
+        }
+        if (a[i] == '\n') {
+            ++line;
+            start = i + 1;
+        }
+    }
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+}
+
+}  // namespace
+
+class BackendParity : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        KALVO_SKIP_WITHOUT_PG();
+        pg_ = std::make_unique<TempPgDatabase>();
+        hostdb::DatabaseLocation file, server;
+        file.sqlitePath = dir.file("demo.db");
+        server.pgConnInfo = pg_->connInfo();
+        backends_.push_back({"sqlite", hostdb::openDatabase(file, true)});
+        backends_.push_back({"postgres", hostdb::openDatabase(server, true)});
+        for (auto& b : backends_) hostdb::demo::buildDemo(*b.db);
+    }
+
+    // The file of each backend for the same computation.
+    std::vector<std::string> ecd(int64_t computation) {
+        std::vector<std::string> files;
+        for (auto& b : backends_) {
+            auto o = demoEcdOptions(*b.db, computation,
+                                    dir.file(b.name + std::to_string(computation) + ".txt"));
+            auto result = sped::ecd::generateEcd(*b.db, o);
+            EXPECT_EQ(result.message, "Processamento Concluído!") << b.name;
+            files.push_back(readFile(result.finalPath));
+        }
+        return files;
+    }
+
+    std::unique_ptr<TempPgDatabase> pg_;  // dropped after the sessions close
+    TempDir dir;
+    std::vector<Backend> backends_;
+};
+
+// The closed year and the consolidated one (blocks I, J and K).
+TEST_F(BackendParity, DemoEcdFilesAreByteIdentical) {
+    for (int64_t computation : {1, 2}) {
+        auto files = ecd(computation);
+        ASSERT_FALSE(files[0].empty());
+        EXPECT_TRUE(files[0] == files[1])
+            << "computation " << computation << ": " << firstDifference(files[0], files[1]);
+    }
+}
