@@ -1,4 +1,5 @@
 // apuracao-bench [--items N[,N]...] [--runs R] [--accounts A] [--branches B] [--cache DIR]
+//                [--build-only]
 //
 // For each size N: a synthetic database (the demo's companies with a larger
 // chart, more branches and N journal items in the closed year), built once
@@ -52,6 +53,7 @@ struct Settings {
     int accounts = 3000;
     int branches = 20;
     fs::path cache;
+    bool buildOnly = false;
 };
 
 int usage(const std::string& message) {
@@ -63,7 +65,8 @@ int usage(const std::string& message) {
                  "  --runs     runs of each generation; the median is shown (default 3)\n"
                  "  --accounts accounts of the chart (default 3000)\n"
                  "  --branches active branches besides the head office (default 20)\n"
-                 "  --cache    folder of the databases (default ~/.cache/kalvo-bench)\n";
+                 "  --cache    folder of the databases (default ~/.cache/kalvo-bench)\n"
+                 "  --build-only  builds the missing databases and stops\n";
     return 2;
 }
 
@@ -262,7 +265,7 @@ void ecd(hostdb::Connection& c, const std::string& out) {
     o.end = a.field(2).asDate();
     a.close();
     o.branchLines = branchLines(c, o.company);
-    o.order = "1";
+    o.order.assign(1, '1');  // "Ordem" 1
     o.computationId = kComputation;
     o.fileName = out;
     auto version = hostdb::routines::PkgApuracaoContabil::BuscaVersaoECD(c, *o.start);
@@ -333,6 +336,10 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "-h" || a == "--help") return usage("times the ECD and ECF generators");
+        if (a == "--build-only") {
+            s.buildOnly = true;
+            continue;
+        }
         if (i + 1 >= args.size()) return usage(a + " needs a value");
         const std::string& v = args[++i];
         int64_t n = 0;
@@ -373,6 +380,7 @@ int main(int argc, char** argv) {
             std::cerr << "apuracao-bench: " << e.what() << "\n";
             return 1;
         }
+        if (s.buildOnly) continue;
         fs::path db = databasePath(s, items);
         fs::path outDir = s.cache / "out";
         fs::create_directories(outDir);

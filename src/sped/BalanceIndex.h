@@ -47,6 +47,17 @@ class BalanceIndex {
     BalanceIndex(hostdb::Connection& connection, const std::vector<int64_t>& companies,
                  hostdb::Date start, hostdb::Date end, int branchKey);
 
+    // The balances of consecutive periods (each one starting the day after the
+    // previous one ends), equal to one index per period, from a single read
+    // of the daily totals.
+    struct Period {
+        hostdb::Date start, end;
+    };
+    static std::vector<BalanceIndex> consecutive(hostdb::Connection& connection,
+                                                 const std::vector<int64_t>& companies,
+                                                 const std::vector<Period>& periods,
+                                                 int branchKey);
+
     bool contains(int64_t accountId) const { return position_.count(accountId) != 0; }
     // The account alone; zeros for an unknown account.
     AccountBalance own(int64_t accountId) const;
@@ -61,7 +72,10 @@ class BalanceIndex {
         int64_t id;
         AccountBalance balance;
     };
+    BalanceIndex() = default;
     AccountBalance sumRange(size_t from, size_t to) const;
+    // Sorts the entries and builds the running sums and positions.
+    void index();
 
     std::vector<Entry> entries_;           // by company, classification
     std::vector<AccountBalance> running_;  // running_[i] = sum of entries_[0..i)

@@ -61,3 +61,34 @@ TEST_F(EcdFixture, BalanceIndexAgreesWithTheBalanceRoutine) {
     EXPECT_EQ(atEnd.own(9).opening(), Decimal::fromInt(-1300));
     EXPECT_EQ(atEnd.own(9).debits, Decimal());
 }
+
+// Consecutive periods read at once equal one index per period, for every
+// account of the chart and both the head office and a branch listed.
+TEST_F(EcdFixture, ConsecutivePeriodsEqualOneIndexPerPeriod) {
+    exec("DELETE FROM CLAUSULA_IN WHERE CHAVE = 3");
+    exec("INSERT INTO CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 0), (3, 10)");
+    std::vector<BalanceIndex::Period> periods = {{hostdb::Date(2024, 1, 10), hostdb::Date(2024, 1, 31)},
+                                                 {hostdb::Date(2024, 2, 1), hostdb::Date(2024, 2, 29)},
+                                                 {hostdb::Date(2024, 3, 1), hostdb::Date(2024, 12, 31)}};
+    auto all = BalanceIndex::consecutive(*db, {kCompany}, periods, 3);
+    ASSERT_EQ(all.size(), periods.size());
+    hostdb::Query accounts(*db, "SELECT CODIGO_CONTA_CONTABIL FROM CONTA_CONTABIL");
+    int active = 0;
+    for (size_t k = 0; k < periods.size(); ++k) {
+        BalanceIndex one(*db, {kCompany}, periods[k].start, periods[k].end, 3);
+        for (accounts.open(); !accounts.eof(); accounts.next()) {
+            int64_t id = accounts.field(0).asInt();
+            EXPECT_EQ(all[k].contains(id), one.contains(id)) << id;
+            auto a = all[k].aggregated(id), b = one.aggregated(id);
+            EXPECT_EQ(a.headOpening, b.headOpening) << k << " " << id;
+            EXPECT_EQ(a.branchOpening, b.branchOpening) << k << " " << id;
+            EXPECT_EQ(a.debits, b.debits) << k << " " << id;
+            EXPECT_EQ(a.credits, b.credits) << k << " " << id;
+            active += b.hasActivity();
+        }
+        accounts.close();
+    }
+    EXPECT_GT(active, 0);
+    EXPECT_THROW(BalanceIndex::consecutive(*db, {kCompany}, {periods[0], periods[2]}, 3),
+                 std::logic_error);
+}

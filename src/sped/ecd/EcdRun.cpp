@@ -190,6 +190,15 @@ const BalanceIndex& EcdRun::periodBalances() {
     return *period_;
 }
 
+const BalanceIndex& EcdRun::yearBalances(const Date& start, const Date& end,
+                                          std::unique_ptr<BalanceIndex>& own) {
+    // A fiscal year that is the period itself (the usual case) is already loaded.
+    if (start == s_ && end == e_) return periodBalances();
+    own = std::make_unique<BalanceIndex>(c_, std::vector<int64_t>{company_}, start, end,
+                                         kBranchList);
+    return *own;
+}
+
 const BalanceIndex& EcdRun::consolidatedBalances() {
     if (!consPeriod_)
         consPeriod_ =
@@ -555,24 +564,27 @@ void EcdRun::writeI050() {
         rows = i050Accounts();
     }
 
-    // Referential accounts of every account in one query.
+    // The referential account of every account (chosen for the whole chart at
+    // once), kept when it is analytic and valid in the period.
     std::unordered_multimap<int64_t, std::string> referential;
-    Query ref(c_,
-              "SELECT C.CODIGO_CONTA_CONTABIL, P.CODIGO FROM CONTA_CONTABIL C"
-              " JOIN PLANO_CONTAS_REFERENCIAL P ON P.ID_PLANO_CONTAS_REFERENCIAL ="
-              "  PLANO_CONTABIL_REFERENCIAL(C.CODIGO_CONTA_CONTABIL, :S)"
-              " WHERE C.CODIGO_EMPRESA = :E AND P.TIPO = 'A' AND P.DATA_INICIO_VALIDADE <= :S"
-              " AND COALESCE(P.DATA_FIM_VALIDADE, :F) >= :S"
-              " AND COALESCE(P.DATA_FIM_VALIDADE, :F) <= :F"
-              " ORDER BY P.CODIGO");
-    ref.bind("E", company_).bind("S", s_).bind("F", e_);
-    for (ref.open(); !ref.eof(); ref.next())
-        referential.emplace(ref.field(0).asInt(), ref.field(1).asString());
+    {
+        std::unordered_map<int64_t, std::string> codes;
+        Query p(c_,
+                "SELECT ID_PLANO_CONTAS_REFERENCIAL, CODIGO FROM PLANO_CONTAS_REFERENCIAL"
+                " WHERE TIPO = 'A' AND DATA_INICIO_VALIDADE <= :S"
+                " AND COALESCE(DATA_FIM_VALIDADE, :F) >= :S"
+                " AND COALESCE(DATA_FIM_VALIDADE, :F) <= :F");
+        p.bind("S", s_).bind("F", e_);
+        for (p.open(); !p.eof(); p.next()) codes.emplace(p.field(0).asInt(), p.field(1).asString());
+        for (const auto& [account, id] : referentialAccounts(c_, company_, s_))
+            if (auto it = codes.find(id); it != codes.end()) referential.emplace(account, it->second);
+    }
 
     // I052: the fiscal years closed in the period, each with its balances.
     struct Year {
         Date inicio, fim;
-        std::unique_ptr<BalanceIndex> bal;
+        std::unique_ptr<BalanceIndex> own;
+        const BalanceIndex* bal = nullptr;
     };
     std::vector<Year> years;
     Query y(c_,
@@ -584,9 +596,8 @@ void EcdRun::writeI050() {
             " ORDER BY C.DATA_INICIO, C.DATA_FINAL");
     y.bind("E", company_).bind("S", s_).bind("F", e_);
     for (y.open(); !y.eof(); y.next()) {
-        Year yr{y.field(0).asDate(), y.field(1).asDate(), nullptr};
-        yr.bal = std::make_unique<BalanceIndex>(c_, std::vector<int64_t>{company_}, yr.inicio,
-                                                yr.fim, kBranchList);
+        Year yr{y.field(0).asDate(), y.field(1).asDate(), nullptr, nullptr};
+        yr.bal = &yearBalances(yr.inicio, yr.fim, yr.own);
         years.push_back(std::move(yr));
     }
 
@@ -696,11 +707,23 @@ void EcdRun::writeI150() {
         Date d(s_.year(), m, 1);
         if (d >= s_ && d <= e_ && (starts.empty() || d > starts.back())) starts.push_back(d);
     }
+    std::vector<BalanceIndex::Period> months;
+    bool consecutive = true;
     for (const Date& ms : starts) {
         Date me = ms.lastDayOfMonth();
         if (e_ < me) me = e_;
+        if (!months.empty() && months.back().end.addDays(1) != ms) consecutive = false;
+        months.push_back({ms, me});
+    }
+    // Every month's balances from one read of the daily totals.
+    std::vector<BalanceIndex> monthly;
+    if (consecutive) monthly = BalanceIndex::consecutive(c_, {company_}, months, kBranchList);
+    for (size_t m = 0; m < months.size(); ++m) {
+        const Date &ms = months[m].start, &me = months[m].end;
         put(rec("I150").set("DT_INI", dateText(ms)).set("DT_FIN", dateText(me)));
-        BalanceIndex bal(c_, {company_}, ms, me, kBranchList);
+        std::optional<BalanceIndex> single;
+        if (!consecutive) single.emplace(c_, std::vector<int64_t>{company_}, ms, me, kBranchList);
+        const BalanceIndex& bal = consecutive ? monthly[m] : *single;
         for (const Account& a : chart_->accounts()) {
             if (a.synthetic || !a.levelOk()) continue;
             if (!layout_.inactiveAccounts && !a.ativa) continue;
@@ -1036,7 +1059,8 @@ void EcdRun::blockJ() {
             h.set("DT_INI", dateText(row.inicio)).set("DT_FIN", dateText(row.fim));
             h.set("ID_DEM", "1").set("CAB_DEM", " ");
             put(h);
-            BalanceIndex year(c_, {company_}, row.inicio, row.fim, kBranchList);
+            std::unique_ptr<BalanceIndex> own;
+            const BalanceIndex& year = yearBalances(row.inicio, row.fim, own);
             for (const Account& a : chart_->accounts()) {
                 if (a.grupo < 1 || a.grupo > 3) continue;
                 if (!layout_.inactiveAccounts && !a.ativa) continue;

@@ -91,6 +91,10 @@ class EcdRun {
     std::vector<const Account*> i050Accounts();
     const BalanceIndex& periodBalances();
     const BalanceIndex& consolidatedBalances();
+    // Balances of the selected branches over a fiscal year: the period's own
+    // when the dates agree, else loaded into `own`.
+    const BalanceIndex& yearBalances(const hostdb::Date& start, const hostdb::Date& end,
+                                     std::unique_ptr<BalanceIndex>& own);
     std::string natLivr() const;
     std::string numOrd() const;
     std::string dateText(const hostdb::Date& d) const { return d.toDDMMYYYY(); }
