@@ -34,10 +34,14 @@ std::string dateOf(const Value& v) {
 
 Decimal decimalOf(const Value& v) {
     switch (v.type()) {
-        case Value::Type::Null: return Decimal();
-        case Value::Type::Integer: return Decimal::fromInt(v.asInt());
-        case Value::Type::Text: return Decimal::parse(std::string(util::trimmed(v.asString())));
-        default: return Decimal::fromDouble(v.asDouble());
+        case Value::Type::Null:
+            return Decimal();
+        case Value::Type::Integer:
+            return Decimal::fromInt(v.asInt());
+        case Value::Type::Text:
+            return Decimal::parse(std::string(util::trimmed(v.asString())));
+        default:
+            return Decimal::fromDouble(v.asDouble());
     }
 }
 
@@ -84,8 +88,8 @@ std::vector<Period> periodList(const EcfHeader& h) {
     } else if (h.formaApuracao == "A") {
         list.push_back({start, end, "A00"});
         for (int m = 1; m <= 12; ++m)
-            list.push_back(
-                {Date(y0, 1, 1), m == 12 ? end : Date(y1, m, 1).lastDayOfMonth(), "A" + twoDigits(m)});
+            list.push_back({Date(y0, 1, 1), m == 12 ? end : Date(y1, m, 1).lastDayOfMonth(),
+                            "A" + twoDigits(m)});
     }
     return list;
 }
@@ -95,19 +99,29 @@ std::vector<Period> periodList(const EcfHeader& h) {
 // Table and register names of LALUR or LACS. Fixed texts of this file, never
 // input, so building statements from them is safe.
 struct Book {
-    std::string table;      // APURACAO_LALUR
-    std::string typeTable;  // TIPO_LANCAMENTO_LALUR
-    std::string parteBLink; // column of the link that names the Part B account
+    std::string table;       // APURACAO_LALUR
+    std::string typeTable;   // TIPO_LANCAMENTO_LALUR
+    std::string parteBLink;  // column of the link that names the Part B account
     const char* entryReg;
     const char* parteBReg;
     const char* accountReg;
     const char* numberReg;
 };
 
-const Book kLalur{"APURACAO_LALUR", "TIPO_LANCAMENTO_LALUR", "ID_APURACAO_LALUR_C_PARTEB",
-                  "M300", "M305", "M310", "M312"};
-const Book kLacs{"APURACAO_LACS", "TIPO_LANCAMENTO_LACS", "ID_APURACAO_LACS_CONTAS_PARTEB",
-                 "M350", "M355", "M360", "M362"};
+const Book kLalur{"APURACAO_LALUR",
+                  "TIPO_LANCAMENTO_LALUR",
+                  "ID_APURACAO_LALUR_C_PARTEB",
+                  "M300",
+                  "M305",
+                  "M310",
+                  "M312"};
+const Book kLacs{"APURACAO_LACS",
+                 "TIPO_LANCAMENTO_LACS",
+                 "ID_APURACAO_LACS_CONTAS_PARTEB",
+                 "M350",
+                 "M355",
+                 "M360",
+                 "M362"};
 
 struct PartBLink {
     std::string conta;
@@ -182,11 +196,11 @@ std::vector<Entry> loadBook(hostdb::Connection& c, const Book& b, int64_t comput
 
     const std::string accId = "ID_" + b.table + "_CONTAS";
     std::map<int64_t, std::pair<size_t, size_t>> accounts;  // row id -> entry, position
-    Query ac(c, "SELECT K." + accId + ", K." + id +
-                    ", CC.CLASSIFICACAO, K.VALOR, K.TIPO FROM " + b.table + "_CONTAS K JOIN " +
-                    b.table + " A ON A." + id + " = K." + id +
-                    " JOIN CONTA_CONTABIL CC ON CC.CODIGO_CONTA_CONTABIL = K.CODIGO_CONTA_CONTABIL" +
-                    ofComputation + " ORDER BY K." + accId);
+    Query ac(c,
+             "SELECT K." + accId + ", K." + id + ", CC.CLASSIFICACAO, K.VALOR, K.TIPO FROM " +
+                 b.table + "_CONTAS K JOIN " + b.table + " A ON A." + id + " = K." + id +
+                 " JOIN CONTA_CONTABIL CC ON CC.CODIGO_CONTA_CONTABIL = K.CODIGO_CONTA_CONTABIL" +
+                 ofComputation + " ORDER BY K." + accId);
     ac.bind("ID", computation);
     for (ac.open(); !ac.eof(); ac.next()) {
         auto it = byId.find(ac.field(1).asInt());
@@ -198,8 +212,8 @@ std::vector<Entry> loadBook(hostdb::Connection& c, const Book& b, int64_t comput
     ac.close();
 
     Query nl(c, "SELECT L." + accId + ", L.NUMERO_LANCAMENTO FROM " + b.table +
-                    "_LANCAMENTOS L JOIN " + b.table + "_CONTAS K ON K." + accId + " = L." +
-                    accId + " JOIN " + b.table + " A ON A." + id + " = K." + id + ofComputation +
+                    "_LANCAMENTOS L JOIN " + b.table + "_CONTAS K ON K." + accId + " = L." + accId +
+                    " JOIN " + b.table + " A ON A." + id + " = K." + id + ofComputation +
                     " ORDER BY L.ID_" + b.table + "_LANCAMENTOS");
     nl.bind("ID", computation);
     for (nl.open(); !nl.eof(); nl.next()) {
@@ -308,7 +322,8 @@ void writeBlockM(EcfContext& ctx) {
     pb.bind("ID", ctx.computation);
     auto m010 = ctx.record("M010");
     auto hasValue = [](const std::vector<Entry>& book) {
-        return std::any_of(book.begin(), book.end(), [](const Entry& e) { return nonZero(e.valor); });
+        return std::any_of(book.begin(), book.end(),
+                           [](const Entry& e) { return nonZero(e.valor); });
     };
     pb.open();
     const bool hasParteB = !pb.eof();
