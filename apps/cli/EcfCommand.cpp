@@ -87,9 +87,10 @@ int run(const std::vector<std::string>& args) {
     auto db = database.open();
     if (auto refusal = closedComputationRefusal(*db, *computation)) {
         // An existing computation is refused in the window's words for the ECF.
-        bool exists = !db->scalar("SELECT 1 FROM APURACAO_CONTABIL WHERE ID_APURACAO_CONTABIL = :ID",
-                                  {{"ID", *computation}})
-                           .isNull();
+        bool exists =
+            !db->scalar("SELECT 1 FROM APURACAO_CONTABIL WHERE ID_APURACAO_CONTABIL = :ID",
+                        {{"ID", *computation}})
+                 .isNull();
         return refuse(exists ? "A Apuração Contábil precisa estar fechada para gerar o arquivo do "
                                "SPED ECF!"
                              : *refusal);

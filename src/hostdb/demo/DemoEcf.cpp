@@ -51,8 +51,8 @@ void partnersAndOfficers(Connection& c, const Value& apuracao, int year) {
     const Person list[] = {
         {607, "PJ", "13456789000131", "CEDRO PARTICIPACOES SGPS, S.A.", "07", Date(2019, 9, 2),
          10.0, 0, 12'000'000, 5'000'000, 750'000},
-        {105, "PF", "31820457680", "HELENA DUARTE FONSECA", "10", Date(2020, 2, 3), 0.0,
-         9'600'000, 0, 0, 0},
+        {105, "PF", "31820457680", "HELENA DUARTE FONSECA", "10", Date(2020, 2, 3), 0.0, 9'600'000,
+         0, 0, 0},
         {105, "PF", "40731826507", "RAFAEL MOTA DE CARVALHO", "15", Date(year, 4, 28), 0.0,
          1'800'000, 0, 0, 0},
     };
@@ -82,9 +82,9 @@ void partnersAndOfficers(Connection& c, const Value& apuracao, int year) {
 // calculated lines (31, 37) agreeing with their parts.
 void costComposition(Connection& c, const Value& apuracao, int year) {
     const std::pair<const char*, int64_t> lines[] = {
-        {"2", 18'500'000},   {"3", 124'050'000}, {"4", 3'872'050},  {"30", 21'230'000},
-        {"31", 125'192'050}, {"33", 12'000'000}, {"34", 86'400'000}, {"35", 30'240'000},
-        {"37", 128'640'000}};
+        {"2", 18'500'000},  {"3", 124'050'000},  {"4", 3'872'050},
+        {"30", 21'230'000}, {"31", 125'192'050}, {"33", 12'000'000},
+        {"34", 86'400'000}, {"35", 30'240'000},  {"37", 128'640'000}};
     const Date ini(year, 1, 1), fim(year, 12, 31);
     for (const auto& [code, cents] : lines) {
         Value tipo = c.scalar(

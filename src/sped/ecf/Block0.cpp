@@ -124,26 +124,16 @@ std::string mesBalRedText(const std::optional<hostdb::Date>& ini,
 void writeBlock0(EcfContext& ctx) {
     // The computation's columns read by the block (the stored files left out).
     std::vector<std::string> columns = {
-        "DATA_INICIAL",
-        "DATA_FINAL",
-        "ECF_IND_SIT_INI_PER",
-        "ECF_SIT_ESPECIAL",
-        "ECF_PAT_REMAN_CIS",
-        "ECD_DATA_SIT_ESP",
-        "ECF_RETIFICADORA",
-        "ECF_NUM_REC",
-        "ECF_ECD_TIPO",
-        "ECF_ECD_COD_SCP",
-        "ECF_OPT_REFIS",
-        "ECF_FORMA_TRIBUTACAO",
-        "ECF_FORMA_APURACAO",
-        "ECF_COD_QUALIF_PJ",
-        "ECF_FORMA_TRIB_PER",
-        "ECF_MES_BAL_RED",
-        "ECF_TIP_ESC_PRE",
-        "ECF_IND_REC_RECEITA",
-        "ECF_IND_PJ_HAB",
-        "ECF_JUSTITICATIVA_DIFERENCA",
+        "DATA_INICIAL",        "DATA_FINAL",
+        "ECF_IND_SIT_INI_PER", "ECF_SIT_ESPECIAL",
+        "ECF_PAT_REMAN_CIS",   "ECD_DATA_SIT_ESP",
+        "ECF_RETIFICADORA",    "ECF_NUM_REC",
+        "ECF_ECD_TIPO",        "ECF_ECD_COD_SCP",
+        "ECF_OPT_REFIS",       "ECF_FORMA_TRIBUTACAO",
+        "ECF_FORMA_APURACAO",  "ECF_COD_QUALIF_PJ",
+        "ECF_FORMA_TRIB_PER",  "ECF_MES_BAL_RED",
+        "ECF_TIP_ESC_PRE",     "ECF_IND_REC_RECEITA",
+        "ECF_IND_PJ_HAB",      "ECF_JUSTITICATIVA_DIFERENCA",
     };
     for (const char* p : {"ECF_CONTADOR_", "ECF_PROCURADOR_"})
         for (const char* f : {"NOME", "CNPJ_CPF", "COD_QUALIF", "CRC", "EMAIL", "FONE"})
@@ -157,9 +147,9 @@ void writeBlock0(EcfContext& ctx) {
 
     Row ap;
     {
-        hostdb::Query q(ctx.c,
-                        "SELECT " + sql + " FROM APURACAO_CONTABIL A"
-                                          " WHERE A.ID_APURACAO_CONTABIL = :ID");
+        hostdb::Query q(ctx.c, "SELECT " + sql +
+                                   " FROM APURACAO_CONTABIL A"
+                                   " WHERE A.ID_APURACAO_CONTABIL = :ID");
         q.bind("ID", ctx.computation).open();
         if (!q.eof()) ap = rowOf(q);
     }
@@ -278,9 +268,9 @@ void writeBlock0(EcfContext& ctx) {
         if (text(ap, p + "NOME").empty()) continue;
         std::string qualif = text(ap, p + "COD_QUALIF");
         if (!qualif.empty() && qualif.size() < 3) qualif.insert(0, 3 - qualif.size(), '0');
-        std::vector<std::string> line = {text(ap, p + "NOME"),  text(ap, p + "CNPJ_CPF"), qualif,
-                                         text(ap, p + "CRC"),   text(ap, p + "EMAIL"),
-                                         text(ap, p + "FONE")};
+        std::vector<std::string> line = {
+            text(ap, p + "NOME"), text(ap, p + "CNPJ_CPF"), qualif,
+            text(ap, p + "CRC"),  text(ap, p + "EMAIL"),    text(ap, p + "FONE")};
         bool repeated = false;
         for (const auto& s : signatories) repeated = repeated || s == line;
         if (!repeated) signatories.push_back(std::move(line));

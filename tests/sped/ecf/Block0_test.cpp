@@ -103,9 +103,10 @@ TEST_F(EcfBlock0, OptionalRecordsFollowTheirSettings) {
 TEST_F(EcfBlock0, IdentificationAndHeader) {
     set("ECF_SIT_ESPECIAL = 6, ECF_PAT_REMAN_CIS = 12.5, ECD_DATA_SIT_ESP = '2024-11-30',"
         " ECF_ECD_TIPO = 1, ECF_JUSTITICATIVA_DIFERENCA = 'Saldos ajustados'");
-    exec("UPDATE EMPRESA SET RAZAO_SOCIAL = :N, CNAE = '4711-3/02', NUMERO = '1234567',"
-         " NATUREZA_ESTABELECIMENTO = '2062' WHERE CODIGO_EMPRESA = 1",
-         {{"N", "Empresa | Teste " + std::string(100, 'x')}});
+    exec(
+        "UPDATE EMPRESA SET RAZAO_SOCIAL = :N, CNAE = '4711-3/02', NUMERO = '1234567',"
+        " NATUREZA_ESTABELECIMENTO = '2062' WHERE CODIGO_EMPRESA = 1",
+        {{"N", "Empresa | Teste " + std::string(100, 'x')}});
     // Numbers keep the decimal comma under a locale that would print a point.
     std::setlocale(LC_ALL, "C");
     EcfHeader h;

@@ -26,8 +26,12 @@ class EcfBlocks : public EcfFixture {
         balance(15, hostdb::Date(2024, 3, 1), 0, 0, 50);
         account(16, kCompany, "5.1", "SEM PAI", 0, 5);
         balance(16, hostdb::Date(2024, 3, 1), 0, 10, 0);
-        exec("UPDATE CONTA_CONTABIL SET DATA_CRIACAO = '2023-05-10' WHERE CODIGO_CONTA_CONTABIL = 3");
-        exec("UPDATE CONTA_CONTABIL SET DATA_CRIACAO = '2025-02-01' WHERE CODIGO_CONTA_CONTABIL = 2");
+        exec(
+            "UPDATE CONTA_CONTABIL SET DATA_CRIACAO = '2023-05-10' WHERE CODIGO_CONTA_CONTABIL = "
+            "3");
+        exec(
+            "UPDATE CONTA_CONTABIL SET DATA_CRIACAO = '2025-02-01' WHERE CODIGO_CONTA_CONTABIL = "
+            "2");
         exec(
             "INSERT INTO OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, DATA_CRIACAO) VALUES"
             " (1, 'PRODUCAO', '2024-06-01 10:00:00'), (2, 'VENDAS', '2025-01-01 00:00:00'),"
@@ -39,8 +43,9 @@ class EcfBlocks : public EcfFixture {
         if (siscomex)
             pais = db->scalar("SELECT ID_PAIS FROM PAIS WHERE CODIGO_SISCOMEX = :S",
                               {{"S", siscomex}});
-        int64_t id = db->scalar("SELECT COALESCE(MAX(ID_APURACAO_CONTABIL_SOCIOS), 0) + 1"
-                                " FROM APURACAO_CONTABIL_SOCIOS")
+        int64_t id = db->scalar(
+                           "SELECT COALESCE(MAX(ID_APURACAO_CONTABIL_SOCIOS), 0) + 1"
+                           " FROM APURACAO_CONTABIL_SOCIOS")
                          .asInt();
         exec(
             "INSERT INTO APURACAO_CONTABIL_SOCIOS (ID_APURACAO_CONTABIL_SOCIOS,"
@@ -70,7 +75,8 @@ TEST_F(EcfBlocks, ChartWithActivityAndItsReferentialCodes) {
     // created after the period end: the period start
     EXPECT_EQ(j050[1], (Record{"J050", "01012024", "01", "S", "2", "1.1", "1", "CIRCULANTE"}));
     EXPECT_EQ(j050[2], (Record{"J050", "10052023", "01", "A", "3", "1.1.01", "1.1", "CAIXA"}));
-    EXPECT_EQ(j050[6], (Record{"J050", "01012024", "03", "A", "2", "3.1", "3", "CAPITAL   SOCIAL"}));
+    EXPECT_EQ(j050[6],
+              (Record{"J050", "01012024", "03", "A", "2", "3.1", "3", "CAPITAL   SOCIAL"}));
 
     // J051 under analytic accounts only, valid analytic referential codes only.
     for (size_t i = 0; i < recs.size(); ++i) {
@@ -81,8 +87,9 @@ TEST_F(EcfBlocks, ChartWithActivityAndItsReferentialCodes) {
     }
     EXPECT_EQ(only(recs, "J051").size(), 1u);
 
-    EXPECT_EQ(only(recs, "J100"), (std::vector<Record>{{"J100", "01062024", "1", "PRODUCAO"},
-                                                       {"J100", "31122024", "3", "ADMINISTRACAO"}}));
+    EXPECT_EQ(only(recs, "J100"),
+              (std::vector<Record>{{"J100", "01062024", "1", "PRODUCAO"},
+                                   {"J100", "31122024", "3", "ADMINISTRACAO"}}));
     EXPECT_EQ(recs.back(), (Record{"J990", std::to_string(recs.size())}));
 }
 
@@ -92,7 +99,7 @@ TEST_F(EcfBlocks, NoChartOutsideTheTaxFormCondition) {
         int64_t forma;
         const char* tipEscPre;
         bool chart;
-    } cases[] = {{1, "", true}, {4, "L", true}, {5, "L", false}, {5, "C", true},
+    } cases[] = {{1, "", true},   {4, "L", true}, {5, "L", false}, {5, "C", true},
                  {6, "C", false}, {9, "C", true}, {9, "", false}};
     for (const auto& c : cases) {
         EcfHeader h = header();
@@ -144,10 +151,10 @@ TEST_F(EcfBlocks, Block9ListsThePresentRegistersInLayoutOrder) {
     checkWholeEcf(recs);
     std::vector<std::string> listed;
     for (const auto& r : only(recs, "9900")) listed.push_back(r[1]);
-    EXPECT_EQ(listed, (std::vector<std::string>{
-                          "0000", "0001", "0010", "0020", "0030", "0930", "0990", "J001", "J050",
-                          "J051", "J100", "J990", "V001", "V990", "W001", "W990", "Y001", "Y600",
-                          "Y990", "9001", "9900", "9990", "9999"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"0000", "0001", "0010", "0020", "0030", "0930",
+                                                "0990", "J001", "J050", "J051", "J100", "J990",
+                                                "V001", "V990", "W001", "W990", "Y001", "Y600",
+                                                "Y990", "9001", "9900", "9990", "9999"}));
     EXPECT_EQ(only(recs, "9900")[20], (Record{"9900", "9900", "23", "", ""}));
     EXPECT_EQ(recs[recs.size() - 2], (Record{"9990", "26"}));
 }

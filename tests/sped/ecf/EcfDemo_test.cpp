@@ -18,8 +18,9 @@ class EcfDemo : public EcfFixture {
         hostdb::demo::DemoOptions o;
         o.firstYear = kYear;
         hostdb::demo::buildDemo(*db, o);
-        computation_ = db->scalar("SELECT MIN(ID_APURACAO_CONTABIL) FROM APURACAO_CONTABIL"
-                                  " WHERE DATA_FECHAMENTO IS NOT NULL")
+        computation_ = db->scalar(
+                             "SELECT MIN(ID_APURACAO_CONTABIL) FROM APURACAO_CONTABIL"
+                             " WHERE DATA_FECHAMENTO IS NOT NULL")
                            .asInt();
     }
 

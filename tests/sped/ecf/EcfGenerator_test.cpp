@@ -44,10 +44,10 @@ TEST_F(EcfGenerator, WholeFileAndTheWindowsCalls) {
     auto recs = generateEcf(&host);
     checkWholeEcf(recs);
     EXPECT_EQ(branchList(), (std::set<int64_t>{0, 10, 11}));
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"mostraMensagem false ",
-                                                    std::string("informaSucesso ") +
-                                                        sped::ecf::kEcfSucesso,
-                                                    "gravaArquivoECF"}));
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"mostraMensagem false ",
+                                        std::string("informaSucesso ") + sped::ecf::kEcfSucesso,
+                                        "gravaArquivoECF"}));
 
     // Block order and the layout's code.
     std::string blocks;
