@@ -26,11 +26,15 @@ size_t PeriodEdges::index(const hostdb::Date& d) const {
 
 std::string PeriodEdges::bucketSql(const std::string& column) const {
     if (days_.empty()) return "0";
-    std::string sql = "CASE";
-    for (size_t k = 0; k + 1 < days_.size(); ++k)
-        sql += " WHEN " + column + " < :B" + std::to_string(k) + " THEN " + std::to_string(k);
-    sql += " ELSE " + std::to_string(days_.size() - 1) + " END";
-    return sql;
+    // Halving the edges at each level: a few comparisons per row, not one per
+    // edge.
+    auto bucket = [&](auto&& self, size_t lo, size_t hi) -> std::string {
+        if (lo == hi) return std::to_string(lo);
+        const size_t mid = (lo + hi) / 2;
+        return "CASE WHEN " + column + " < :B" + std::to_string(mid) + " THEN " +
+               self(self, lo, mid) + " ELSE " + self(self, mid + 1, hi) + " END";
+    };
+    return bucket(bucket, 0, days_.size() - 1);
 }
 
 void PeriodEdges::bind(hostdb::Query& q) const {
@@ -131,7 +135,8 @@ int64_t PeriodBalances::rows(int64_t id, const hostdb::Date& s, const hostdb::Da
     return c[edges_.index(e.addDays(1))].rows - c[edges_.index(s)].rows;
 }
 
-PeriodBalances::Period PeriodBalances::period(const hostdb::Date& s, const hostdb::Date& e) const {
+PeriodBalances::Period PeriodBalances::period(const hostdb::Date& s, const hostdb::Date& e,
+                                              bool activeOnly) const {
     const size_t from = edges_.index(s), to = edges_.index(e.addDays(1));
     const size_t n = edges_.size();
     Period p;
@@ -139,7 +144,8 @@ PeriodBalances::Period PeriodBalances::period(const hostdb::Date& s, const hostd
     p.running_.resize(accounts_.size() + 1);
     for (size_t i = 0; i < accounts_.size(); ++i) {
         p.running_[i + 1] = p.running_[i];
-        if (accounts_[i].active) p.running_[i + 1] += between(&cells_[i * n], from, to);
+        if (accounts_[i].active || !activeOnly)
+            p.running_[i + 1] += between(&cells_[i * n], from, to);
     }
     return p;
 }

@@ -51,7 +51,7 @@ class PeriodBalances {
     };
 
     // `edges` must hold the first day and the day after the last of every
-    // period asked later. Only `active` accounts count in aggregated balances.
+    // period asked later.
     PeriodBalances(hostdb::Connection& c, int64_t company, int branchKey, PeriodEdges edges,
                    std::vector<Account> accounts);
 
@@ -62,7 +62,8 @@ class PeriodBalances {
     int64_t rows(int64_t id, const hostdb::Date& s, const hostdb::Date& e) const;
 
     // Aggregated balances of one period: an account with every active account
-    // whose classification begins with its own.
+    // (every account when not `activeOnly`) whose classification begins with
+    // its own.
     class Period {
       public:
         AccountBalance aggregated(const std::string& cls) const;
@@ -72,7 +73,7 @@ class PeriodBalances {
         const std::vector<Account>* accounts_ = nullptr;
         std::vector<AccountBalance> running_;  // running_[i]: accounts [0, i)
     };
-    Period period(const hostdb::Date& s, const hostdb::Date& e) const;
+    Period period(const hostdb::Date& s, const hostdb::Date& e, bool activeOnly = true) const;
 
   private:
     // Per account and edge: the state just before that edge.

@@ -141,9 +141,11 @@ void writeJustified(EcfContext& ctx, const std::vector<PeriodLines>& all,
 }  // namespace
 
 void writeBlockK(EcfContext& ctx) {
-    ctx.record("K001").set("IND_DAD", 0).write(ctx.out);
     const std::vector<EcfPeriod> periods = k030Periods(ctx.header);
+    // Asked before K001 is written: data loaded by an earlier block K at the
+    // same writer address must never pass for this file's.
     auto data = ecfBalancesForK(ctx, !periods.empty());
+    ctx.record("K001").set("IND_DAD", 0).write(ctx.out);
     std::vector<PeriodLines> all;
     all.reserve(periods.size());
     for (const EcfPeriod& per : periods) {

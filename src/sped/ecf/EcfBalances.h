@@ -104,10 +104,16 @@ class EcfBalances {
     hostdb::Date today_;
 };
 
-// The data of the current run, shared by blocks K and L of one file: built
-// by block K (when `load`; otherwise nothing is kept), reused by block L when
-// it writes to the same file, else built again.
-std::shared_ptr<const EcfBalances> ecfBalancesForK(EcfContext& ctx, bool load);
+// The data of the current run, shared by the blocks of one file: loaded by
+// the first block that needs it and reused by the later ones writing to the
+// same file (the writer of the context).
+//  - Block J: call right after writing J001, on every run when it is called at
+//    all; it always loads (J then reads the computation period, all accounts:
+//    balances().period(start, end, false)).
+//  - Block K: reuses J's data, else loads when `need` (periods to write).
+//  - Block L: reuses J's or K's data, else loads; the data is released.
+std::shared_ptr<const EcfBalances> ecfBalancesForJ(EcfContext& ctx);
+std::shared_ptr<const EcfBalances> ecfBalancesForK(EcfContext& ctx, bool need);
 std::shared_ptr<const EcfBalances> ecfBalancesForL(EcfContext& ctx);
 
 }  // namespace sped::ecf

@@ -124,3 +124,19 @@ TEST_F(BlockL, CostCompositionPeriods) {
         EXPECT_EQ(got, c.want) << c.what;
     }
 }
+
+// Blocks K and L of one file share what block K loaded; a later file (a new
+// writer, possibly at the same address) reads the books again.
+TEST_F(BlockL, ANewFileReadsTheBooksAgain) {
+    const auto both = runBlocks([](EcfContext& ctx) {
+        sped::ecf::writeBlockK(ctx);
+        sped::ecf::writeBlockL(ctx);
+    });
+    EXPECT_EQ(lines(periodOf(both, "L030", "A00"), "L100").front(),
+              "1.01.01.01.01|Caixa|A|5|||1000|D|500|200|1300|D");
+    runBlocks([](EcfContext& ctx) { sped::ecf::writeBlockK(ctx); });
+    balance(3, hostdb::Date(2024, 6, 1), 0, 50, 0);
+    const auto later = blockL();
+    EXPECT_EQ(lines(periodOf(later, "L030", "A00"), "L100").front(),
+              "1.01.01.01.01|Caixa|A|5|||1000|D|550|200|1350|D");
+}
