@@ -35,9 +35,9 @@ struct PartBAccount {
 
 // Codes of our own making: the host ships the table empty.
 const StandardCode kStandardCodes[] = {
-    {"1.01.01", "Prejuízo fiscal de períodos de apuração anteriores", "I"},
-    {"1.02.01", "Base de cálculo negativa da CSLL de períodos de apuração anteriores", "C"},
-    {"2.01.01", "Provisões temporariamente indedutíveis", "A"},
+    {"10.001", "Prejuízo fiscal de períodos de apuração anteriores", "I"},
+    {"10.002", "Base de cálculo negativa da CSLL de períodos de apuração anteriores", "C"},
+    {"20.001", "Provisões temporariamente indedutíveis", "A"},
 };
 
 const PartBAccount kPartB[] = {

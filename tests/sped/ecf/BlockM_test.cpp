@@ -4,10 +4,12 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "EcfFixture.h"
+#include "hostdb/demo/DemoCompany.h"
 #include "util/Encoding.h"
 
 namespace {
@@ -25,6 +27,21 @@ struct Account {
     const char* tipo;
     std::vector<int64_t> lancamentos;
 };
+
+// The lines from the M030 of a period up to the next M030 or M990.
+std::vector<Record> periodLines(const std::vector<Record>& recs, const std::string& per) {
+    std::vector<Record> out;
+    bool in = false;
+    for (const auto& r : recs) {
+        if (r[0] == "M030" || r[0] == "M990") {
+            if (in) break;
+            in = r[0] == "M030" && r[3] == per;
+            continue;
+        }
+        if (in) out.push_back(r);
+    }
+    return out;
+}
 
 class BlockM : public EcfFixture {
   protected:
@@ -122,22 +139,6 @@ class BlockM : public EcfFixture {
     static std::vector<std::string> regs(const std::vector<Record>& recs) {
         std::vector<std::string> out;
         for (const auto& r : recs) out.push_back(r[0]);
-        return out;
-    }
-
-    // The lines from the M030 of a period up to the next M030 or M990.
-    static std::vector<Record> periodLines(const std::vector<Record>& recs,
-                                           const std::string& per) {
-        std::vector<Record> out;
-        bool in = false;
-        for (const auto& r : recs) {
-            if (r[0] == "M030" || r[0] == "M990") {
-                if (in) break;
-                in = r[0] == "M030" && r[3] == per;
-                continue;
-            }
-            if (in) out.push_back(r);
-        }
         return out;
     }
 };
@@ -375,6 +376,57 @@ TEST_F(BlockM, WholeFileCountsBlockM) {
     ASSERT_NE(first, all.end());
     EXPECT_EQ(*(first - 1), "L990");
     EXPECT_EQ(*(std::find(all.begin(), all.end(), "M990") + 1), "V001");
+}
+
+// The demo's closed computation: every relation in both books for the year
+// and the two months it fills, nothing under the other months, and the same
+// lines whatever the size of the journal.
+TEST_F(BlockM, DemoHasEveryRelationInTheYearAndTwoMonths) {
+    std::vector<size_t> sizes;
+    for (int64_t items : {int64_t{2}, int64_t{600}}) {
+        TempDir demoDir;
+        auto demo = hostdb::openDatabase({demoDir.file("demo.db"), {}}, true);
+        hostdb::demo::DemoOptions o;
+        o.items = items;
+        o.firstYear = 2022;
+        hostdb::demo::buildDemo(*demo, o);
+        sped::ecf::EcfHeader h;
+        h.present = true;
+        h.dataInicial = hostdb::Date(2022, 1, 1);
+        h.dataFinal = hostdb::Date(2022, 12, 31);
+        h.formaApuracao = "A";
+        h.formaTribPer = "E";
+        h.formaTributacao = 1;
+        const int64_t computation =
+            demo->scalar(
+                    "SELECT MIN(ID_APURACAO_CONTABIL) FROM APURACAO_CONTABIL"
+                    " WHERE DATA_FECHAMENTO IS NOT NULL")
+                .asInt();
+        const std::string path = demoDir.file("m.txt");
+        {
+            sped::SpedWriter out(path);
+            sped::ecf::EcfContext ctx{
+                *demo, out, sped::ecf::layout0010(), hostdb::demo::kEmpresaMatriz, computation, h};
+            sped::ecf::writeBlockM(ctx);
+            out.close();
+        }
+        const auto recs = records(readFile(path));
+        ASSERT_FALSE(recs.empty());
+        EXPECT_EQ(recs.front(), (Record{"M001", "0"}));
+        EXPECT_EQ(recs.back(), (Record{"M990", std::to_string(recs.size())}));
+        EXPECT_EQ(only(recs, "M010").size(), 4u);
+        for (const char* per : {"A00", "A03", "A06"})
+            for (const char* reg : {"M300", "M350"}) {
+                std::set<std::string> relations;
+                for (const auto& r : periodLines(recs, per))
+                    if (r[0] == reg) relations.insert(r[4]);
+                EXPECT_EQ(relations, (std::set<std::string>{"1", "2", "3", "4"}))
+                    << per << " " << reg;
+            }
+        EXPECT_TRUE(periodLines(recs, "A01").empty());
+        sizes.push_back(only(recs, "M300").size() + only(recs, "M350").size());
+    }
+    EXPECT_EQ(sizes[0], sizes[1]);
 }
 
 }  // namespace
