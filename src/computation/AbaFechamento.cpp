@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "computation/Controles.h"
@@ -14,8 +16,37 @@
 #include "framework/DBLookupCombo.h"
 #include "framework/DBMemo.h"
 #include "framework/DBRadioGroup.h"
+#include "framework/SpeedButton.h"
 
 namespace computation {
+
+namespace {
+
+// Path edit, its button and the "Gerar" and "Exportar" buttons of a group.
+QWidget* linhaArquivo(QWidget* pai, const QString& tipo, QLineEdit*& caminho, QToolButton*& botao,
+                      QPushButton*& gerar, QPushButton*& exportar) {
+    auto* w = new QWidget(pai);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    caminho = new QLineEdit(w);
+    caminho->setObjectName("edtCaminho" + tipo);
+    caminho->setToolTip("F3 escolhe o arquivo");
+    botao = new QToolButton(w);
+    botao->setObjectName("btnCaminho" + tipo);
+    botao->setText("...");
+    gerar = new QPushButton("Gerar", w);
+    gerar->setObjectName("btnGerar" + tipo);
+    exportar = new QPushButton("Exportar", w);
+    exportar->setObjectName("btnExportar" + tipo);
+    h->addWidget(new QLabel("Caminho", w));
+    h->addWidget(caminho, 1);
+    h->addWidget(botao);
+    h->addWidget(gerar);
+    h->addWidget(exportar);
+    return w;
+}
+
+}  // namespace
 
 AbaFechamento::AbaFechamento(hostdb::Dataset* d, ConsultasDetalhe& q, QWidget* parent)
     : QWidget(parent) {
@@ -56,6 +87,9 @@ AbaFechamento::AbaFechamento(hostdb::Dataset* d, ConsultasDetalhe& q, QWidget* p
     ecd->addWidget(rdgFinalidadeECD, 1, 0, 1, 2);
     linha(ecd, 2, 0, "Última Data Geração", edtUltimaGeracaoECD);
     linha(ecd, 3, 0, "Usuário", edtUsuarioECD);
+    ecd->addWidget(linhaArquivo(gbECD, "ECD", edtCaminhoECD, btnCaminhoECD, btnGerarECD,
+                                btnExportarECD),
+                   4, 0, 1, 2);
 
     pnlSubstituta = new QWidget(gbECD);
     pnlSubstituta->setObjectName("pnlSubstituta");
@@ -70,7 +104,20 @@ AbaFechamento::AbaFechamento(hostdb::Dataset* d, ConsultasDetalhe& q, QWidget* p
         novoCombo(pnlSubstituta, "cbxMotivoSubstituicao", d, "CODIGO_MOTIVO_SUBSTITUICAO",
                   &q.Q_MotivoSubstituicao, "CODIGO", "DESCRICAO");
     linha(sub, 0, 0, "Hash da Escrituração Substituída", edtHashSubstituida);
-    linha(sub, 1, 0, "Termo de Verificação para Fins de Substituição", edtArquivoRtf);
+    // Tag 1: attaching and removing follow the open/closed state.
+    btnAnexarTermo = new framework::SpeedButton("btnAnexarTermo", "Anexar",
+                                                "Anexar o termo de verificação (RTF)", pnlSubstituta);
+    btnAnexarTermo->setProperty("Tag", 1);
+    btnExcluirTermo = new framework::SpeedButton("btnExcluirTermo", "Excluir",
+                                                 "Excluir o termo de verificação", pnlSubstituta);
+    btnExcluirTermo->setProperty("Tag", 1);
+    auto* termo = new QHBoxLayout;
+    termo->addWidget(edtArquivoRtf, 1);
+    termo->addWidget(btnAnexarTermo);
+    termo->addWidget(btnExcluirTermo);
+    sub->addWidget(new QLabel("Termo de Verificação para Fins de Substituição", pnlSubstituta), 1,
+                   0);
+    sub->addLayout(termo, 1, 1);
     linha(sub, 2, 0, "Motivo da Substituição", cbxMotivoSubstituicao);
 
     gbResponsavelTermo = new QGroupBox("Responsável pelo Termo", pnlSubstituta);
@@ -95,7 +142,7 @@ AbaFechamento::AbaFechamento(hostdb::Dataset* d, ConsultasDetalhe& q, QWidget* p
     linha(t, 2, 2, "Validade", edtTermoValidade);
     linha(t, 3, 2, "Qualificação", cbxTermoQualificacao);
     sub->addWidget(gbResponsavelTermo, 3, 0, 1, 2);
-    ecd->addWidget(pnlSubstituta, 4, 0, 1, 2);
+    ecd->addWidget(pnlSubstituta, 5, 0, 1, 2);
     v->addWidget(gbECD);
 
     // ---- ECF
@@ -127,7 +174,10 @@ AbaFechamento::AbaFechamento(hostdb::Dataset* d, ConsultasDetalhe& q, QWidget* p
     ecf->addWidget(rdgFinalidadeECF, 1, 0, 1, 2);
     linha(ecf, 2, 0, "Última Data Geração", edtUltimaGeracaoECF);
     linha(ecf, 3, 0, "Usuário", edtUsuarioECF);
-    linha(ecf, 4, 0, "Justificativa Diferênça ECF x ECD", memJustificativa);
+    ecf->addWidget(linhaArquivo(gbECF, "ECF", edtCaminhoECF, btnCaminhoECF, btnGerarECF,
+                                btnExportarECF),
+                   4, 0, 1, 2);
+    linha(ecf, 5, 0, "Justificativa Diferênça ECF x ECD", memJustificativa);
     v->addWidget(gbECF);
     v->addStretch(1);
 }

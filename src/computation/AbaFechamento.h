@@ -5,8 +5,10 @@
 
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
 
 namespace framework {
 class DBDateEdit;
@@ -14,6 +16,7 @@ class DBEdit;
 class DBLookupCombo;
 class DBMemo;
 class DBRadioGroup;
+class SpeedButton;
 }  // namespace framework
 
 namespace computation {
@@ -34,8 +37,13 @@ class AbaFechamento : public QWidget {
     framework::DBRadioGroup* rdgFinalidadeECD;
     framework::DBDateEdit* edtUltimaGeracaoECD;
     framework::DBEdit* edtUsuarioECD;
+    // Where the file is written; not bound, chosen for each generation.
+    QLineEdit* edtCaminhoECD;
+    QToolButton* btnCaminhoECD;
+    QPushButton *btnGerarECD, *btnExportarECD;
     QWidget* pnlSubstituta;
     framework::DBEdit *edtHashSubstituida, *edtArquivoRtf;
+    framework::SpeedButton *btnAnexarTermo, *btnExcluirTermo;
     framework::DBLookupCombo* cbxMotivoSubstituicao;
     QGroupBox* gbResponsavelTermo;
     framework::DBEdit *edtTermoCnpjCpf, *edtTermoNome, *edtTermoCrc, *edtTermoFone, *edtTermoEmail;
@@ -49,6 +57,9 @@ class AbaFechamento : public QWidget {
     QRadioButton* rbEcfFinalidade[3];
     framework::DBDateEdit* edtUltimaGeracaoECF;
     framework::DBEdit* edtUsuarioECF;
+    QLineEdit* edtCaminhoECF;
+    QToolButton* btnCaminhoECF;
+    QPushButton *btnGerarECF, *btnExportarECF;
     framework::DBMemo* memJustificativa;
 };
 

@@ -30,6 +30,7 @@
 #include "framework/Dialogs.h"
 #include "framework/Guard.h"
 #include "framework/SpeedButton.h"
+#include "framework/TF_Mensagem.h"
 #include "hostdb/Errors.h"
 #include "hostdb/Query.h"
 #include "hostdb/routines/Formatacao.h"
@@ -72,6 +73,8 @@ TF_ApuracaoContabilDetalhe::TF_ApuracaoContabilDetalhe(TF_ApuracaoContabil& list
     montaCabecalho(this);
     montaAbas();
     ligaEventos();
+    ligaArquivos();
+    F_Mensagem = new framework::TF_Mensagem(this);
     resize(1000, 720);
 }
 
@@ -245,6 +248,8 @@ void TF_ApuracaoContabilDetalhe::FormShow() {
     apuracao_.setValidator("ECF_FORMA_APURACAO", [this](hostdb::Dataset&, const hostdb::Value& v) {
         ValidaOuApagaApuracao(v);
     });
+    fechamento->edtCaminhoECD->clear();
+    fechamento->edtCaminhoECF->clear();
     fechamento->lblVersaoECD->clear();
     fechamento->lblVersaoECF->clear();
     versaoEcd_.clear();
@@ -628,6 +633,14 @@ bool TF_ApuracaoContabilDetalhe::eventFilter(QObject* watched, QEvent* event) {
         if (!t.isEmpty() && t[0].isPrint() && !t[0].isDigit()) return true;
     } else if (watched == edtDataInicial && event->type() == QEvent::FocusIn) {
         edtDataInicialEnter();
+    } else if (event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3 &&
+               (watched == fechamento->edtCaminhoECD || watched == fechamento->edtCaminhoECF)) {
+        // F3 in a path edit is its path button.
+        (watched == fechamento->edtCaminhoECD ? fechamento->btnCaminhoECD
+                                               : fechamento->btnCaminhoECF)
+            ->click();
+        return true;
     }
     return TF_DetailGrid5::eventFilter(watched, event);
 }

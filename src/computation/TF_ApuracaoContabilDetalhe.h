@@ -4,10 +4,12 @@
 
 #include "computation/ApuracaoRegras.h"
 #include "computation/ConsultasDetalhe.h"
+#include "computation/TF_ExportacaoECD_90.h"
 #include "framework/TF_DetailGrid5.h"
 
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
 class QTabWidget;
@@ -16,6 +18,7 @@ namespace framework {
 class DBDateEdit;
 class DBEdit;
 class DBLookupCombo;
+class TF_Mensagem;
 }  // namespace framework
 
 namespace computation {
@@ -27,7 +30,7 @@ class TF_ApuracaoContabil;
 
 // Detail window of one computation. It owns no copy of the record: every
 // control is bound to the list window's MainTable, which it edits in place.
-class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5 {
+class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5, public ChamadorECD {
     Q_OBJECT
   public:
     explicit TF_ApuracaoContabilDetalhe(TF_ApuracaoContabil& lista, QWidget* parent = nullptr);
@@ -50,6 +53,19 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5 {
     void focaEstimativaMensal();
     // Sets up the CSLL-rate question without touching its value.
     void configuraAliquotaCsll(const OpcoesAliquotaCsll& opcoes);
+
+    // What the file generators call back.
+    void mostraMensagem(bool ativa, const QString& tipoArquivo) override;
+    void GravaArquivoECD() override;
+    void GravaArquivoECF();
+    int64_t empresaSelecionada() const override;
+
+    // The generator window of an ECD layout label; none when that layout is
+    // not written here.
+    std::unique_ptr<TF_ExportacaoECD_90> criaGeradorECD(const QString& versao);
+
+    // The waiting window shown while a file is written.
+    framework::TF_Mensagem* F_Mensagem = nullptr;
 
     // Header.
     framework::DBEdit* edtApuracao;
@@ -89,6 +105,22 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5 {
     void pgcParametrosChange(int indice);
     void pgcAssinantesChange(int indice);
     void ValidaOuApagaApuracao(const hostdb::Value& novo);
+
+    // The file actions of the "Fechamento" tab.
+    void ligaArquivos();
+    void btnCaminhoClick(QLineEdit* caminho, const QString& nome);
+    void btnGerarECDClick();
+    void btnGerarECFClick();
+    void btnExportarECDClick();
+    void btnExportarECFClick();
+    void exportaArquivo(QLineEdit* caminho, const char* coluna, const QString& tipo);
+    void btnAnexarTermoClick();
+    void btnExcluirTermoClick();
+    void gravaArquivoGerado(const QString& caminho, const char* coluna);
+    // Runs one update of the computation row, committed at once unless the
+    // caller's transaction is open.
+    void atualizaApuracao(const std::string& sql,
+                          std::vector<std::pair<std::string, hostdb::Value>> params);
 
     // Field rules.
     void regraScp();

@@ -36,6 +36,7 @@ void DialogScript::clear() {
     messages_.clear();
     modalRuns_.clear();
     fileTitles_.clear();
+    fileProposals_.clear();
     unanswered_ = 0;
 }
 
@@ -53,8 +54,9 @@ int DialogScript::onMessage(MsgType type, const QString& text, const QString& ca
     return result;
 }
 
-QString DialogScript::onFileDialog(const QString& title) {
+QString DialogScript::onFileDialog(const QString& title, const QString& proposal) {
     fileTitles_ << title;
+    fileProposals_ << proposal;
     if (files_.empty()) {
         ++unanswered_;
         return {};

@@ -52,6 +52,8 @@ class DialogScript {
     QString lastText() const { return messages_.empty() ? QString() : messages_.back().text; }
     const std::vector<ModalRun>& modalRuns() const { return modalRuns_; }
     const QStringList& fileDialogTitles() const { return fileTitles_; }
+    // The name each file dialog proposed.
+    const QStringList& fileDialogProposals() const { return fileProposals_; }
     int unanswered() const { return unanswered_; }
     int pendingAnswers() const { return static_cast<int>(answers_.size()); }
     int pendingDrivers() const { return static_cast<int>(drivers_.size()); }
@@ -59,7 +61,7 @@ class DialogScript {
 
     // Called by the seam.
     int onMessage(MsgType type, const QString& text, const QString& caption, int buttons);
-    QString onFileDialog(const QString& title);
+    QString onFileDialog(const QString& title, const QString& proposal = {});
     int onModal(QDialog* window);
 
   private:
@@ -69,6 +71,7 @@ class DialogScript {
     std::vector<Message> messages_;
     std::vector<ModalRun> modalRuns_;
     QStringList fileTitles_;
+    QStringList fileProposals_;
     int unanswered_ = 0;
     DialogScript* previous_;
 };

@@ -97,7 +97,7 @@ int messageDlg(const QString& text, MsgType type, int buttons, const QString& ca
 
 QString saveFileDialog(const QString& title, const QString& filter, const QString& defaultExt,
                        const QString& initialName) {
-    if (auto* script = DialogScript::current()) return script->onFileDialog(title);
+    if (auto* script = DialogScript::current()) return script->onFileDialog(title, initialName);
     QFileDialog dlg(QApplication::activeWindow(), title, initialName, qtFilter(filter));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
@@ -107,7 +107,7 @@ QString saveFileDialog(const QString& title, const QString& filter, const QStrin
 }
 
 QString openFileDialog(const QString& title, const QString& filter, const QString& initialName) {
-    if (auto* script = DialogScript::current()) return script->onFileDialog(title);
+    if (auto* script = DialogScript::current()) return script->onFileDialog(title, initialName);
     QFileDialog dlg(QApplication::activeWindow(), title, initialName, qtFilter(filter));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);

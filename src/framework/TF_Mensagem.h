@@ -4,7 +4,7 @@
 class QLabel;
 class QFrame;
 
-namespace module {
+namespace framework {
 
 // Small waiting window shown while files are generated.
 class TF_Mensagem : public QDialog {
@@ -17,4 +17,4 @@ class TF_Mensagem : public QDialog {
     QLabel* lblMensagem2 = nullptr;
 };
 
-}  // namespace module
+}  // namespace framework

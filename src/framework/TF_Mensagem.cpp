@@ -1,10 +1,10 @@
-#include "module/TF_Mensagem.h"
+#include "framework/TF_Mensagem.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace module {
+namespace framework {
 
 TF_Mensagem::TF_Mensagem(QWidget* owner) : QDialog(owner) {
     setObjectName("F_Mensagem");
@@ -31,4 +31,4 @@ TF_Mensagem::TF_Mensagem(QWidget* owner) : QDialog(owner) {
     lay->addWidget(pnlCliente);
 }
 
-}  // namespace module
+}  // namespace framework

@@ -1,0 +1,17 @@
+#include "computation/CaminhoArquivo.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include "framework/Dialogs.h"
+
+namespace computation {
+
+QString escolheArquivoTexto(const QString& nome) {
+    QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (pasta.isEmpty()) pasta = QDir::homePath();
+    return framework::saveFileDialog("Salvar arquivo", "Arquivo Texto (*.txt)|*.TXT|Todos (*.*)|*.*",
+                                     "TXT", QDir(pasta).filePath(nome));
+}
+
+}  // namespace computation

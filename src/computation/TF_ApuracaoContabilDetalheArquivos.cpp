@@ -1,0 +1,306 @@
+// The file actions of the "Fechamento" tab: output paths, the term of
+// verification, exporting and storing generated files, and the hand-off to
+// the ECD and ECF generators.
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "computation/AbaFechamento.h"
+#include "computation/CaminhoArquivo.h"
+#include "computation/Controles.h"
+#include "computation/TF_ApuracaoContabil.h"
+#include "computation/TF_ApuracaoContabilDetalhe.h"
+#include "framework/DBRadioGroup.h"
+#include "framework/Dialogs.h"
+#include "framework/Guard.h"
+#include "framework/SpeedButton.h"
+#include "framework/TF_Mensagem.h"
+#include "framework/WaitCursor.h"
+#include "hostdb/Errors.h"
+#include "util/Rotinas.h"
+
+namespace computation {
+
+namespace {
+
+const char* const kTitulo = "Apuração Contábil";
+const char* const kMsgCaminho = "É necessário informar o Caminho! Por favor, verifique!";
+
+std::vector<unsigned char> leArquivo(const QString& caminho) {
+    std::ifstream in(QFile::encodeName(caminho).toStdString(), std::ios::binary);
+    if (!in) throw std::runtime_error("Não foi possível ler o arquivo " + caminho.toStdString());
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error("Erro ao ler o arquivo " + caminho.toStdString());
+    return bytes;
+}
+
+void gravaBytes(const QString& caminho, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(QFile::encodeName(caminho).toStdString(), std::ios::binary | std::ios::trunc);
+    if (out) out.write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + caminho.toStdString());
+}
+
+void erroTitulado(const QString& texto) {
+    framework::messageDlg(texto, framework::MsgType::Error, framework::mbOK, kTitulo);
+}
+
+}  // namespace
+
+void TF_ApuracaoContabilDetalhe::ligaArquivos() {
+    using framework::guarded;
+    auto* f = fechamento;
+    connect(f->btnCaminhoECD, &QToolButton::clicked, this,
+            guarded([this] { btnCaminhoClick(fechamento->edtCaminhoECD, "ECD.txt"); }));
+    connect(f->btnCaminhoECF, &QToolButton::clicked, this,
+            guarded([this] { btnCaminhoClick(fechamento->edtCaminhoECF, "ECF.txt"); }));
+    connect(f->btnGerarECD, &QPushButton::clicked, this, guarded([this] { btnGerarECDClick(); }));
+    connect(f->btnExportarECD, &QPushButton::clicked, this,
+            guarded([this] { btnExportarECDClick(); }));
+    connect(f->btnExportarECF, &QPushButton::clicked, this,
+            guarded([this] { btnExportarECFClick(); }));
+    connect(f->btnAnexarTermo, &QToolButton::clicked, this,
+            guarded([this] { btnAnexarTermoClick(); }));
+    connect(f->btnExcluirTermo, &QToolButton::clicked, this,
+            guarded([this] { btnExcluirTermoClick(); }));
+    f->edtCaminhoECD->installEventFilter(this);
+    f->edtCaminhoECF->installEventFilter(this);
+}
+
+void TF_ApuracaoContabilDetalhe::atualizaApuracao(
+    const std::string& sql, std::vector<std::pair<std::string, hostdb::Value>> params) {
+    hostdb::Connection& db = lista_.Data_Base;
+    params.emplace_back("ID", apuracao_.value("ID_APURACAO_CONTABIL"));
+    const std::string update = "UPDATE APURACAO_CONTABIL SET " + sql +
+                               " WHERE ID_APURACAO_CONTABIL = :ID";
+    if (db.inTransaction()) {
+        db.execute(update, params);
+        return;
+    }
+    hostdb::Transaction t(db);
+    db.execute(update, params);
+    t.commit();
+}
+
+// ---------------------------------------------------------------- paths
+
+void TF_ApuracaoContabilDetalhe::btnCaminhoClick(QLineEdit* caminho, const QString& nome) {
+    QString escolhido = escolheArquivoTexto(nome);
+    if (!escolhido.isEmpty()) caminho->setText(escolhido);
+}
+
+// ---------------------------------------------------------------- waiting window
+
+void TF_ApuracaoContabilDetalhe::mostraMensagem(bool ativa, const QString& tipoArquivo) {
+    F_Mensagem->setWindowTitle(kTitulo);
+    F_Mensagem->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                               Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+    if (ativa) {
+        F_Mensagem->lblMensagem2->setText("Gerando arquivo " + tipoArquivo + "...");
+        F_Mensagem->show();
+        F_Mensagem->raise();
+        // Painted before the run takes the thread.
+        QApplication::processEvents();
+    } else if (F_Mensagem->isVisible()) {
+        F_Mensagem->hide();
+    }
+}
+
+// ---------------------------------------------------------------- stored files
+
+void TF_ApuracaoContabilDetalhe::gravaArquivoGerado(const QString& caminho, const char* coluna) {
+    // A run that wrote nothing leaves the stored file as it was.
+    if (caminho.trimmed().isEmpty() || !QFileInfo::exists(caminho)) return;
+    atualizaApuracao(std::string(coluna) + " = :ARQUIVO",
+                     {{"ARQUIVO", hostdb::Blob{leArquivo(caminho)}}});
+}
+
+void TF_ApuracaoContabilDetalhe::GravaArquivoECD() {
+    gravaArquivoGerado(fechamento->edtCaminhoECD->text(), "ECD_ARQUIVO_GERADO");
+}
+
+void TF_ApuracaoContabilDetalhe::GravaArquivoECF() {
+    gravaArquivoGerado(fechamento->edtCaminhoECF->text(), "ECF_ARQUIVO_GERADO");
+}
+
+void TF_ApuracaoContabilDetalhe::exportaArquivo(QLineEdit* caminho, const char* coluna,
+                                                const QString& tipo) {
+    if (caminho->text().trimmed().isEmpty()) {
+        erroTitulado(kMsgCaminho);
+        caminho->setFocus();
+        return;
+    }
+    if (!ApuracaoFechada(apuracao_.value("ID_APURACAO_CONTABIL").asInt())) return;
+    hostdb::Value arquivo = lista_.Data_Base.scalar(
+        std::string("SELECT ") + coluna +
+            " FROM APURACAO_CONTABIL WHERE ID_APURACAO_CONTABIL = :ID",
+        {{"ID", apuracao_.value("ID_APURACAO_CONTABIL")}});
+    if (arquivo.isNull()) {
+        framework::messageDlg(
+            "Não foi encontrado o arquivo gerado para a transmissão do SPED " + tipo + "!",
+            framework::MsgType::Warning, framework::mbOK);
+        return;
+    }
+    // The stored bytes as they are: the copy must be the file that was generated.
+    if (arquivo.type() == hostdb::Value::Type::Blob) {
+        gravaBytes(caminho->text(), arquivo.asBlob().bytes);
+    } else {
+        std::string texto = arquivo.asString();
+        gravaBytes(caminho->text(), std::vector<unsigned char>(texto.begin(), texto.end()));
+    }
+    framework::messageDlg("Arquivo Exportado com sucesso!", framework::MsgType::Information,
+                          framework::mbOK);
+}
+
+void TF_ApuracaoContabilDetalhe::btnExportarECDClick() {
+    exportaArquivo(fechamento->edtCaminhoECD, "ECD_ARQUIVO_GERADO", "ECD");
+}
+
+void TF_ApuracaoContabilDetalhe::btnExportarECFClick() {
+    // Clicks during the export are not taken; button and cursor come back
+    // whatever the outcome.
+    QPushButton* b = fechamento->btnExportarECF;
+    b->setEnabled(false);
+    framework::WaitCursor espera;
+    struct Reativa {
+        QPushButton* b;
+        ~Reativa() { b->setEnabled(true); }
+    } reativa{b};
+    exportaArquivo(fechamento->edtCaminhoECF, "ECF_ARQUIVO_GERADO", "ECF");
+}
+
+// ---------------------------------------------------------------- term of verification
+
+void TF_ApuracaoContabilDetalhe::btnAnexarTermoClick() {
+    if (!editando()) return;
+    QString arquivo = framework::openFileDialog("Termo de Verificação", "RTF Files|*.rtf");
+    if (arquivo.isEmpty()) return;
+    try {
+        const std::string nome = QFileInfo(arquivo).fileName().toStdString();
+        atualizaApuracao("ECD_ARQUIVO_RTF = :ARQUIVO, ECD_NOME_ARQUIVO_RTF = :NOME",
+                         {{"ARQUIVO", hostdb::Blob{leArquivo(arquivo)}}, {"NOME", nome}});
+        apuracao_.post();
+        Altera();
+        apuracao_.setValue("ECD_NOME_ARQUIVO_RTF", nome);
+    } catch (const hostdb::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        framework::messageDlg(
+            QString("Ocorreu um erro ao anexar o arquivo. Por favor verifique.") + e.what(),
+            framework::MsgType::Error, framework::mbOK);
+    }
+}
+
+void TF_ApuracaoContabilDetalhe::btnExcluirTermoClick() {
+    if (!editando()) return;
+    try {
+        atualizaApuracao("ECD_ARQUIVO_RTF = NULL, ECD_NOME_ARQUIVO_RTF = NULL", {});
+        apuracao_.post();
+        Altera();
+        apuracao_.setValue("ECD_NOME_ARQUIVO_RTF", hostdb::Value());
+    } catch (const hostdb::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        framework::messageDlg(
+            QString("Ocorreu um erro ao excluir o arquivo anexado. Por favor verifique.") +
+                e.what(),
+            framework::MsgType::Error, framework::mbOK);
+    }
+}
+
+// ---------------------------------------------------------------- ECD
+
+int64_t TF_ApuracaoContabilDetalhe::empresaSelecionada() const {
+    if (!lista_.Q_Empresa.isOpen() || !lista_.Q_Empresa.hasCurrent()) return 0;
+    return lista_.Q_Empresa.value("codigo_empresa").asInt();
+}
+
+std::unique_ptr<TF_ExportacaoECD_90> TF_ApuracaoContabilDetalhe::criaGeradorECD(
+    const QString& versao) {
+    if (versao == "9.00") return std::make_unique<TF_ExportacaoECD_90>(lista_.Data_Base, this, this);
+    return nullptr;
+}
+
+void TF_ApuracaoContabilDetalhe::btnGerarECDClick() {
+    const hostdb::Value id = apuracao_.value("ID_APURACAO_CONTABIL");
+    if (!ApuracaoFechada(id.asInt())) {
+        framework::messageDlg(
+            "Operação não permitida! Não existe apuração fechada no período informado.",
+            framework::MsgType::Information, framework::mbOK);
+        return;
+    }
+    QLineEdit* caminho = fechamento->edtCaminhoECD;
+    if (caminho->text().trimmed().isEmpty()) {
+        framework::messageDlg("Operação não permitida! Informar o caminho do arquivo ECD.",
+                              framework::MsgType::Information, framework::mbOK);
+        if (caminho->isEnabled() && caminho->isVisible()) caminho->setFocus();
+        return;
+    }
+    if (apuracao_.value("ECD_FINALIDADE_ESCRITURACAO").asString() == "1" &&
+        apuracao_.value("ECD_NOME_ARQUIVO_RTF").asString().empty()) {
+        framework::messageDlg(
+            "Operação não permitida!\rÉ necessário Informar o Termo de Verificação quando a "
+            "Finalidade da Escrituração for Substituta.",
+            framework::MsgType::Information, framework::mbOK);
+        return;
+    }
+
+    const QString versao = fechamento->lblVersaoECD->text();
+    std::unique_ptr<TF_ExportacaoECD_90> g = criaGeradorECD(versao);
+    if (!g) {
+        framework::messageDlg("Não há gerador do arquivo ECD para a versão de leiaute \"" + versao +
+                                  "\" deste período.",
+                              framework::MsgType::Information, framework::mbOK);
+        return;
+    }
+
+    auto dmy = [this](const char* campo) {
+        const hostdb::Value& v = apuracao_.value(campo);
+        return v.isNull() ? QString() : QString::fromStdString(v.asDate().toDmy());
+    };
+    g->vIdApuracaoContabil = id.asInt();
+    g->setEmpresa(apuracao_.value("CODIGO_EMPRESA").asInt());
+    g->cxDateEdit1->setText(dmy("DATA_INICIAL"));
+    g->cxDateEdit2->setText(dmy("DATA_FINAL"));
+    g->EditCaminho->setText(caminho->text());
+    for (QWidget* w : std::initializer_list<QWidget*>{g->EditCaminho, g->SpeedButton2,
+                                                      g->cxDateEdit1, g->cxDateEdit2})
+        w->setEnabled(false);
+    g->setFinalidade(fechamento->rdgFinalidadeECD->button(1)->isChecked() ? 1 : 0);
+    g->rdgFinalidade->setEnabled(false);
+    const hostdb::Value& tipo = apuracao_.value("ECF_ECD_TIPO");
+    g->CB_IndicadorTipoECD->setCurrentIndex(tipo.isNull() ? -1 : static_cast<int>(tipo.asInt()));
+    g->CB_IndicadorTipoECD->setEnabled(false);
+    pinta(g->CB_IndicadorTipoECD, corBotao());
+    g->EdCodigoSCP->setText(QString::fromStdString(apuracao_.value("ECF_ECD_COD_SCP").asString()));
+    g->EdCodigoSCP->setReadOnly(true);
+    pinta(g->EdCodigoSCP, corBotao());
+    g->edtHash->setText(
+        QString::fromStdString(apuracao_.value("ECD_HASH_ESCRITU_SUBSTITUIDA").asString()));
+    g->edtHash->setReadOnly(true);
+    pinta(g->edtHash, corBotao());
+
+    framework::execModal(g.get());
+    const bool gerado = g->arquivoGerado();
+    g.reset();
+
+    // Only a run that wrote the file is recorded as a generation.
+    if (gerado) {
+        atribui("ULTIMA_DATA_GERACAO_ECD", util::DataServidor(lista_.Data_Base).date());
+        atribui("USUARIO_ECD", util::UsuarioAtual(lista_.Data_Base));
+    }
+    if (editando()) salva();
+}
+
+}  // namespace computation
