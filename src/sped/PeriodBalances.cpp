@@ -155,9 +155,8 @@ AccountBalance PeriodBalances::Period::aggregated(const std::string& cls) const 
     auto first = std::lower_bound(acc.begin(), acc.end(), cls,
                                   [](const Account& a, const std::string& c) { return a.cls < c; });
     // Sorted by classification, the accounts beginning with it follow each other.
-    auto last = std::partition_point(first, acc.end(), [&](const Account& a) {
-        return a.cls.compare(0, cls.size(), cls) == 0;
-    });
+    auto last = std::partition_point(
+        first, acc.end(), [&](const Account& a) { return a.cls.compare(0, cls.size(), cls) == 0; });
     const AccountBalance& hi = running_[static_cast<size_t>(last - acc.begin())];
     const AccountBalance& lo = running_[static_cast<size_t>(first - acc.begin())];
     AccountBalance r = hi;

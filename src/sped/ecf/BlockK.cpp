@@ -50,8 +50,7 @@ bool mappedInYear(const EcfBalances& data, int64_t account, int year) {
                        [&](const RefMapping& m) { return !m.anoFim || *m.anoFim == year; });
 }
 
-void writeK155(EcfContext& ctx, const EcfBalances& data, const EcfPeriod& per,
-               PeriodLines& lines) {
+void writeK155(EcfContext& ctx, const EcfBalances& data, const EcfPeriod& per, PeriodLines& lines) {
     const PeriodBalances& bal = data.balances();
     const auto period = bal.period(per.dtIni, per.dtFin);
     for (const ecd::Account& a : data.chart().accounts()) {
@@ -85,8 +84,7 @@ void writeK155(EcfContext& ctx, const EcfBalances& data, const EcfPeriod& per,
     }
 }
 
-void writeK355(EcfContext& ctx, const EcfBalances& data, const EcfPeriod& per,
-               PeriodLines& lines) {
+void writeK355(EcfContext& ctx, const EcfBalances& data, const EcfPeriod& per, PeriodLines& lines) {
     const Date& s = per.dtIni;
     const Date& e = per.dtFin;
     const std::optional<Date> closing = data.closingDate(s, e);

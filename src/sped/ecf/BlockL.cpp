@@ -161,8 +161,9 @@ void writeL300(EcfContext& ctx, const EcfBalances& data, const Date& s, const Da
 
     for (const auto& [code, p] : candidates) {
         // Every code beginning with the candidate's, which follow each other.
-        auto first = std::lower_bound(moves.begin(), moves.end(), code,
-                                      [](const auto& m, const std::string& c) { return m.first < c; });
+        auto first =
+            std::lower_bound(moves.begin(), moves.end(), code,
+                             [](const auto& m, const std::string& c) { return m.first < c; });
         auto last = std::partition_point(first, moves.end(), [&](const auto& m) {
             return m.first.compare(0, code.size(), code) == 0;
         });
@@ -195,8 +196,8 @@ void writeBlockL(EcfContext& ctx) {
     }
     ctx.record("L001").set("IND_DAD", hasData ? 0 : 1).write(ctx.out);
 
-    const bool withL210 = (h.formaTribPer == "R" || h.formaTribPer == "E") &&
-                          ctx.layout.writes("L210");
+    const bool withL210 =
+        (h.formaTribPer == "R" || h.formaTribPer == "E") && ctx.layout.writes("L210");
     std::vector<L210Row> l210;
     if (withL210 && !periods.empty()) l210 = l210Rows(ctx);
     const std::string aval = periods.empty() ? std::string() : indAvalEstoq(ctx);

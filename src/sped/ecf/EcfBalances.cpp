@@ -36,8 +36,8 @@ EcfBalances::EcfBalances(hostdb::Connection& c, int64_t company, const EcfHeader
     std::vector<PeriodBalances::Account> accounts;
     accounts.reserve(chart_.accounts().size());
     for (const ecd::Account& a : chart_.accounts()) accounts.push_back({a.id, a.cls, a.ativa});
-    balances_ = std::make_unique<PeriodBalances>(c, company, kEcfBranchList, edges_,
-                                                 std::move(accounts));
+    balances_ =
+        std::make_unique<PeriodBalances>(c, company, kEcfBranchList, edges_, std::move(accounts));
     loadReferential();
     if (edges_.size() > 1) loadResults();
 
@@ -75,11 +75,12 @@ void EcfBalances::loadReferential() {
         r.fim = dateOf(plans.field(5));
         plans_[r.id] = std::move(r);
     }
-    hostdb::Query maps(c_,
-                       "SELECT M.CODIGO_CONTA_CONTABIL, M.ID_PLANO_CONTAS_REFERENCIAL,"
-                       " M.ANO_INICIO, M.ANO_FIM FROM CONTA_CONTABIL_REFERENCIAL M"
-                       " JOIN CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = M.CODIGO_CONTA_CONTABIL"
-                       " WHERE C.CODIGO_EMPRESA = :EMPRESA ORDER BY M.ID_CONTA_CONTABIL_REFERENCIAL");
+    hostdb::Query maps(
+        c_,
+        "SELECT M.CODIGO_CONTA_CONTABIL, M.ID_PLANO_CONTAS_REFERENCIAL,"
+        " M.ANO_INICIO, M.ANO_FIM FROM CONTA_CONTABIL_REFERENCIAL M"
+        " JOIN CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = M.CODIGO_CONTA_CONTABIL"
+        " WHERE C.CODIGO_EMPRESA = :EMPRESA ORDER BY M.ID_CONTA_CONTABIL_REFERENCIAL");
     maps.bind("EMPRESA", company_);
     for (maps.open(); !maps.eof(); maps.next())
         mappings_[maps.field(0).asInt()].push_back(
@@ -225,16 +226,17 @@ struct RunCache {
 thread_local RunCache cache;
 
 std::shared_ptr<const EcfBalances> cached(const EcfContext& ctx) {
-    if (!cache.data || cache.out != &ctx.out || cache.c != &ctx.c ||
-        cache.company != ctx.company || cache.computation != ctx.computation ||
-        ctx.out.count(cache.loadedBy) == 0)
+    if (!cache.data || cache.out != &ctx.out || cache.c != &ctx.c || cache.company != ctx.company ||
+        cache.computation != ctx.computation || ctx.out.count(cache.loadedBy) == 0)
         return nullptr;
     return cache.data;
 }
 
 std::shared_ptr<const EcfBalances> load(EcfContext& ctx, const char* by) {
-    cache = RunCache{&ctx.out, &ctx.c, ctx.company, ctx.computation, by,
-                     std::make_shared<const EcfBalances>(ctx.c, ctx.company, ctx.header)};
+    cache =
+        RunCache{&ctx.out,    &ctx.c,
+                 ctx.company, ctx.computation,
+                 by,          std::make_shared<const EcfBalances>(ctx.c, ctx.company, ctx.header)};
     return cache.data;
 }
 

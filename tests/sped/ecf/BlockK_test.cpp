@@ -90,8 +90,9 @@ TEST_F(BlockK, JustifiedDifferencesAfterTheLastPeriod) {
     EXPECT_EQ(join(k915.front()),
               "A01|1.1.01||REGRA_COMPATIBILIDADE_K155_E155|||||||1000|D|500|0|1500|D|"
               "Diferenca de arredondamento");
-    EXPECT_EQ(join(k915.back()), "A12|3.1||REGRA_COMPATIBILIDADE_K155_E155|||||||1000|C|0|300|"
-                                 "1300|C|Diferenca de arredondamento");
+    EXPECT_EQ(join(k915.back()),
+              "A12|3.1||REGRA_COMPATIBILIDADE_K155_E155|||||||1000|C|0|300|"
+              "1300|C|Diferenca de arredondamento");
     EXPECT_EQ(join(k935.front()),
               "A01|4.1.01||REGRA_COMPATIBILIDADE_K355_E355|||500|C|Diferenca de arredondamento");
     EXPECT_EQ(k935.back()[1], "A12");
@@ -166,7 +167,8 @@ TEST_F(BlockK, PeriodBalancesAgreeWithTheBalanceIndex) {
     balance(4, hostdb::Date(2024, 3, 20), 10, 75.5, 0);
     balance(4, hostdb::Date(2024, 12, 31), 0, 0, 20.25);
     util::LimpaClausulaIn(*db, sped::ecf::kEcfBranchList);
-    for (int64_t f : {int64_t{10}, int64_t{0}}) util::GravaClausulaIn(*db, sped::ecf::kEcfBranchList, f);
+    for (int64_t f : {int64_t{10}, int64_t{0}})
+        util::GravaClausulaIn(*db, sped::ecf::kEcfBranchList, f);
     using hostdb::Date;
     const std::vector<std::pair<Date, Date>> periods = {
         {Date(2024, 1, 1), Date(2024, 1, 31)},  {Date(2024, 1, 1), Date(2024, 2, 29)},
@@ -176,10 +178,11 @@ TEST_F(BlockK, PeriodBalancesAgreeWithTheBalanceIndex) {
     for (const auto& [s, e] : periods) edges.addPeriod(s, e);
     std::vector<sped::PeriodBalances::Account> accounts;
     for (int64_t id = 1; id <= 14; ++id)
-        accounts.push_back({id, db->scalar("SELECT CLASSIFICACAO FROM CONTA_CONTABIL"
-                                           " WHERE CODIGO_CONTA_CONTABIL = :A",
-                                           {{"A", id}})
-                                    .asString(),
+        accounts.push_back({id,
+                            db->scalar("SELECT CLASSIFICACAO FROM CONTA_CONTABIL"
+                                       " WHERE CODIGO_CONTA_CONTABIL = :A",
+                                       {{"A", id}})
+                                .asString(),
                             true});
     sped::PeriodBalances all(*db, kCompany, sped::ecf::kEcfBranchList, edges, accounts);
     for (const auto& [s, e] : periods) {

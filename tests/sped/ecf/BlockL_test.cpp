@@ -38,12 +38,11 @@ TEST_F(BlockL, ReferentialBalancesAndResultOfTheFixture) {
     // The 1.1 mapping aggregates its sub-accounts; the result accounts show
     // their movement, closing entry included, ending at 0.
     EXPECT_EQ(lines(year, "L100"),
-              (std::vector<std::string>{
-                  "1.01.01.01.01|Caixa|A|5|||1000|D|500|200|1300|D",
-                  "1.01.01.99|Circulante|A|4|||1000|D|500|200|1300|D",
-                  "2.03.01.01.01|Capital Social|A|5|||1000|C|0|300|1300|C",
-                  "3.01.01.01.01.01|Vendas|A|6|||0|D|500|500|0|D",
-                  "3.01.01.05.01.01|Despesas Gerais|A|6|||0|D|200|200|0|D"}));
+              (std::vector<std::string>{"1.01.01.01.01|Caixa|A|5|||1000|D|500|200|1300|D",
+                                        "1.01.01.99|Circulante|A|4|||1000|D|500|200|1300|D",
+                                        "2.03.01.01.01|Capital Social|A|5|||1000|C|0|300|1300|C",
+                                        "3.01.01.01.01.01|Vendas|A|6|||0|D|500|500|0|D",
+                                        "3.01.01.05.01.01|Despesas Gerais|A|6|||0|D|200|200|0|D"}));
     // A code counts every code beginning with it (3.01.01: 200 - 500); the
     // closing entry itself is left out.
     EXPECT_EQ(lines(year, "L300"),
@@ -55,11 +54,10 @@ TEST_F(BlockL, ReferentialBalancesAndResultOfTheFixture) {
     // result by referential code.
     const auto jan = periodOf(recs, "L030", "A01");
     EXPECT_EQ(lines(jan, "L100"),
-              (std::vector<std::string>{
-                  "1.01.01.01.01|Caixa|A|5|||1000|D|500|0|1500|D",
-                  "1.01.01.99|Circulante|A|4|||1000|D|500|0|1500|D",
-                  "2.03.01.01.01|Capital Social|A|5|||1000|C|0|0|1000|C",
-                  "3.01.01.01.01.01|Vendas|A|6|||0|D|0|500|500|C"}));
+              (std::vector<std::string>{"1.01.01.01.01|Caixa|A|5|||1000|D|500|0|1500|D",
+                                        "1.01.01.99|Circulante|A|4|||1000|D|500|0|1500|D",
+                                        "2.03.01.01.01|Capital Social|A|5|||1000|C|0|0|1000|C",
+                                        "3.01.01.01.01.01|Vendas|A|6|||0|D|0|500|500|C"}));
     EXPECT_TRUE(only(jan, "L300").empty());
     EXPECT_EQ(lines(periodOf(recs, "L030", "A12"), "L300"), lines(year, "L300"));
     EXPECT_EQ(recs.back()[0], "L990");
@@ -99,11 +97,13 @@ TEST_F(BlockL, CostCompositionPeriods) {
         sped::ecf::EcfHeader h;
         Lines want;
     } cases[] = {
-        {"annual with monthly balances: under A12 only", annual("B", "R"),
+        {"annual with monthly balances: under A12 only",
+         annual("B", "R"),
          {{"A12", "4|10"}, {"A12", "29|50,25"}}},
         {"annual with A00 alone: none", annual("A", "R"), {}},
         {"annual under presumed profit: none", annual("B", "P"), {}},
-        {"annual 'E' with monthly balances: under A12", annual("B", "E"),
+        {"annual 'E' with monthly balances: under A12",
+         annual("B", "E"),
          {{"A12", "4|10"}, {"A12", "29|50,25"}}},
         {"quarterly 'R': under the quarter whose dates match", quarterly("R"), {{"T01", "4|7"}}},
         {"quarterly 'E': no quarter rows in L030, so none", quarterly("E"), {}},

@@ -71,8 +71,10 @@ class EcfBooksFixture : public EcfFixture {
         std::vector<Record> out;
         bool in = false;
         for (const auto& r : recs) {
-            if (r[0] == head) in = r[3] == perApur;
-            else if (r[0] == "K915" || r[0] == "K935" || r[0].substr(1) == "990") in = false;
+            if (r[0] == head)
+                in = r[3] == perApur;
+            else if (r[0] == "K915" || r[0] == "K935" || r[0].substr(1) == "990")
+                in = false;
             if (in) out.push_back(r);
         }
         return out;

@@ -47,8 +47,8 @@ std::string codes(const std::vector<EcfPeriod>& rows) {
 // last day, leap years included.
 TEST(EcfPeriods, AnnualMonthsAccumulateFromTheStart) {
     for (int year : {2023, 2024}) {
-        const auto k = sped::ecf::k030Periods(header(Date(year, 1, 1), Date(year, 12, 31), "A", 1,
-                                                     "R", "B"));
+        const auto k =
+            sped::ecf::k030Periods(header(Date(year, 1, 1), Date(year, 12, 31), "A", 1, "R", "B"));
         ASSERT_EQ(k.size(), 12u) << year;
         for (int m = 1; m <= 12; ++m) {
             EXPECT_EQ(k[m - 1].perApur, (m < 10 ? "A0" : "A1") + std::to_string(m % 10));
@@ -99,7 +99,8 @@ TEST(EcfPeriods, ListsByFormAndPeriod) {
          "T04 01102024-31122024",
          "T01 01012024-31032024,T02 01042024-30062024,T03 01072024-30092024,"
          "T04 01102024-31122024"},
-        {"annual with taxation form 2 without 'R': L030 empty", header(jan1, dec31, "A", 2, "P", ""),
+        {"annual with taxation form 2 without 'R': L030 empty",
+         header(jan1, dec31, "A", 2, "P", ""),
          "T01 01012024-31032024,T02 01042024-30062024,T03 01072024-30092024,"
          "T04 01102024-31122024",
          ""},
