@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "hostdb/Query.h"
-#include "sped/BalanceIndex.h"
+#include "sped/BalanceIndex.h"  // trimmed
 #include "sped/ecd/Chart.h"
+#include "sped/ecf/EcfBalances.h"
 #include "sped/ecf/EcfContext.h"
 
 namespace sped::ecf {
@@ -42,14 +43,14 @@ std::unordered_multimap<int64_t, std::string> referentialCodes(EcfContext& ctx,
     return codes;
 }
 
-void writeJ050(EcfContext& ctx, const ecd::Chart& chart, const hostdb::Date& s,
-               const hostdb::Date& e) {
+void writeJ050(EcfContext& ctx, const hostdb::Date& s, const hostdb::Date& e) {
+    // The books of the file, loaded here once for blocks J, K and L.
+    auto books = ecfBalancesForJ(ctx);
     // Activity over the whole chart, inactive sub-accounts included.
-    BalanceIndex balances(ctx.c, {ctx.company}, s, e, kEcfBranchList);
+    auto period = books->balances().period(s, e, false);
     std::vector<const ecd::Account*> rows;
-    for (const ecd::Account& a : chart.accounts())
-        if (a.ativa && a.levelOk() && balances.aggregated(ctx.company, a.cls).hasActivity())
-            rows.push_back(&a);
+    for (const ecd::Account& a : books->chart().accounts())
+        if (a.ativa && a.levelOk() && period.aggregated(a.cls).hasActivity()) rows.push_back(&a);
     ctx.record("J001").set("IND_DAD", rows.empty() ? "1" : "0").write(ctx.out);
     if (rows.empty()) return;
 
@@ -94,8 +95,7 @@ void writeJ100(EcfContext& ctx, const hostdb::Date& s) {
 void writeBlockJ(EcfContext& ctx) {
     const EcfHeader& h = ctx.header;
     if (h.taxFormCondition() && h.dataInicial && h.dataFinal) {
-        ecd::Chart chart(ctx.c, ctx.company);
-        writeJ050(ctx, chart, *h.dataInicial, *h.dataFinal);
+        writeJ050(ctx, *h.dataInicial, *h.dataFinal);
         writeJ100(ctx, *h.dataInicial);
     } else {
         ctx.record("J001").set("IND_DAD", "1").write(ctx.out);
