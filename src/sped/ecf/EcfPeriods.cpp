@@ -20,8 +20,9 @@ bool quarterlyForm(const EcfHeader& h) {
     return h.formaApuracao == "T" || (h.formaApuracao == "A" && h.formaTributacao == 2);
 }
 
+// An unset taxation form is no form at all: neither 2 nor "other than 2".
 bool annualForm(const EcfHeader& h) {
-    return h.formaApuracao == "A" && h.formaTributacao != 2;
+    return h.formaApuracao == "A" && h.formaTributacao && *h.formaTributacao != 2;
 }
 
 void addQuarters(std::vector<EcfPeriod>& rows, const hostdb::Date& s, const hostdb::Date& e,

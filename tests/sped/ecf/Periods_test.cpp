@@ -118,4 +118,14 @@ TEST(EcfPeriods, ListsByFormAndPeriod) {
               "A00,A01,A02,A03,A04,A05,A06,A07,A08,A09,A10,A11,A12");
     EXPECT_EQ(codes(sped::ecf::k030Periods(header(jan1, dec31, "A", 5, "R", "B", "C"))),
               "A01,A02,A03,A04,A05,A06,A07,A08,A09,A10,A11,A12");
+    // No taxation form: neither a quarterly nor an annual row.
+    auto unset = header(jan1, dec31, "A", 1, "R", "B");
+    unset.formaTributacao.reset();
+    EXPECT_TRUE(sped::ecf::k030Periods(unset).empty());
+    EXPECT_TRUE(sped::ecf::l030Periods(unset).empty());
+    // Without the computation's dates (no 0000 line) there are no periods.
+    unset = header(jan1, dec31, "A", 1, "R", "B");
+    unset.dataInicial.reset();
+    EXPECT_TRUE(sped::ecf::k030Periods(unset).empty());
+    EXPECT_TRUE(sped::ecf::l030Periods(unset).empty());
 }
