@@ -300,6 +300,9 @@ bool nonZero(const Value& v) {
 
 }  // namespace
 
+// Layouts without the LACS registers leave that book out; the other rules of
+// older layouts (block written only for 'R'/'E', lines under A00 only, fixed
+// M010 fields) would be switches read here.
 void writeBlockM(EcfContext& ctx) {
     const bool lacs = ctx.layout.writes("M350");
     const std::vector<Entry> lalurBook = loadBook(ctx.c, kLalur, ctx.computation);
