@@ -219,3 +219,24 @@ TEST_F(BlockK, LastClosingAgreesWithTheEcd) {
     ASSERT_FALSE(k155.empty());
     for (const auto& r : k155) EXPECT_EQ(i155[r[1]], r[7] + "|" + r[8]) << r[1];
 }
+
+// Inactive accounts count neither on their own nor inside their parents'
+// aggregated balances; an account below the top level without a parent
+// account fails the level condition.
+TEST_F(BlockK, InactiveAndOrphanAccountsAreLeftOut) {
+    account(15, kCompany, "1.1.03", "INATIVA", 2, 1, nullptr, 0);
+    account(16, kCompany, "1.1.04", "SEM PAI", 0, 1);
+    balance(15, hostdb::Date(2024, 3, 1), 0, 100, 0);
+    balance(16, hostdb::Date(2024, 3, 1), 0, 40, 0);
+    const auto recs = runBlocks([](EcfContext& ctx) {
+        sped::ecf::writeBlockK(ctx);
+        sped::ecf::writeBlockL(ctx);
+    });
+    std::vector<std::string> k155;
+    for (const auto& r : only(periodOf(recs, "K030", "A12"), "K155")) k155.push_back(r[1]);
+    EXPECT_EQ(k155, (std::vector<std::string>{"1.1.01", "3.1"}));
+    // 1.1 aggregates the cash and the orphan (active), not the inactive one.
+    const auto l100 = lines(periodOf(recs, "L030", "A00"), "L100");
+    ASSERT_GE(l100.size(), 2u);
+    EXPECT_EQ(l100[1], "1.01.01.99|Circulante|A|4|||1000|D|540|200|1340|D");
+}
