@@ -6,11 +6,18 @@
 
 #include "hostdb/Errors.h"
 #include "hostdb/pg/PgConnection.h"
+#include "hostdb/pg/PgFunctions.h"
 #include "hostdb/routines/SqlFunctions.h"
 #include "hostdb/schema/Schema.h"
 #include "hostdb/sqlite/SqliteConnection.h"
 
 namespace hostdb {
+
+namespace {
+// Key of the server lock under which a session recreates the functions (the
+// schema upgrade's own lock, so the two never run at once).
+constexpr int64_t kServerFunctionsLock = 7461203;
+}  // namespace
 
 void prepareDatabase(Connection& c, bool create) {
     if (c.backend() == Backend::Sqlite) {
@@ -25,7 +32,17 @@ void prepareDatabase(Connection& c, bool create) {
         // The server runs its own versions of the routines' SQL functions, which
         // the schema creates; registering only checks that they are there.
         schema::ensureSchema(c, create);
-        routines::registerSqlFunctions(c);
+        try {
+            routines::registerSqlFunctions(c);
+        } catch (const UsageError&) {
+            // A database made by an earlier build lacks functions added since:
+            // they are (re)created, one session at a time, and checked again.
+            Transaction t(c);
+            c.scalar("SELECT pg_advisory_xact_lock(" + std::to_string(kServerFunctionsLock) + ")");
+            createPgFunctions(c);
+            t.commit();
+            routines::registerSqlFunctions(c);
+        }
     }
     schema::createSessionObjects(c);
 }
