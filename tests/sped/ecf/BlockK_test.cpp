@@ -240,3 +240,28 @@ TEST_F(BlockK, InactiveAndOrphanAccountsAreLeftOut) {
     ASSERT_GE(l100.size(), 2u);
     EXPECT_EQ(l100[1], "1.01.01.99|Circulante|A|4|||1000|D|540|200|1340|D");
 }
+
+// Quarterly: each quarter opens with the balance the earlier ones left; the
+// fourth quarter holds only the closing entry, so it has no K355 and hence no
+// K356.
+TEST_F(BlockK, QuartersOpenWithTheEarlierMovement) {
+    auto h = header();
+    h.formaApuracao = "T";
+    h.mesBalRed = "";
+    const auto recs = blockK(h);
+    EXPECT_EQ(lines(recs, "K030"),
+              (std::vector<std::string>{"01012024|31032024|T01", "01042024|30062024|T02",
+                                        "01072024|30092024|T03", "01102024|31122024|T04"}));
+    const auto q1 = periodOf(recs, "K030", "T01");
+    EXPECT_EQ(lines(q1, "K155"), (std::vector<std::string>{"1.1.01||1000|D|500|200|1300|D",
+                                                           "3.1||1000|C|0|0|1000|C"}));
+    EXPECT_EQ(lines(q1, "K355"), (std::vector<std::string>{"4.1.01||500|C", "4.2.01||200|D"}));
+    const auto q2 = periodOf(recs, "K030", "T02");
+    EXPECT_EQ(lines(q2, "K155"),
+              (std::vector<std::string>{"1.1.01||1300|D|0|0|1300|D", "3.1||1000|C|0|0|1000|C"}));
+    EXPECT_TRUE(only(q2, "K156").empty());
+    const auto q4 = periodOf(recs, "K030", "T04");
+    EXPECT_EQ(lines(q4, "K156"), (std::vector<std::string>{"2.03.01.01.01|1000|C|0|300|1300|C"}));
+    EXPECT_TRUE(only(q4, "K355").empty());
+    EXPECT_TRUE(only(recs, "K356").empty());
+}
