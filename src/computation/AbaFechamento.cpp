@@ -4,8 +4,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -87,9 +87,9 @@ AbaFechamento::AbaFechamento(hostdb::Dataset* d, ConsultasDetalhe& q, QWidget* p
     ecd->addWidget(rdgFinalidadeECD, 1, 0, 1, 2);
     linha(ecd, 2, 0, "Última Data Geração", edtUltimaGeracaoECD);
     linha(ecd, 3, 0, "Usuário", edtUsuarioECD);
-    ecd->addWidget(linhaArquivo(gbECD, "ECD", edtCaminhoECD, btnCaminhoECD, btnGerarECD,
-                                btnExportarECD),
-                   4, 0, 1, 2);
+    ecd->addWidget(
+        linhaArquivo(gbECD, "ECD", edtCaminhoECD, btnCaminhoECD, btnGerarECD, btnExportarECD), 4, 0,
+        1, 2);
 
     pnlSubstituta = new QWidget(gbECD);
     pnlSubstituta->setObjectName("pnlSubstituta");
@@ -105,8 +105,8 @@ AbaFechamento::AbaFechamento(hostdb::Dataset* d, ConsultasDetalhe& q, QWidget* p
                   &q.Q_MotivoSubstituicao, "CODIGO", "DESCRICAO");
     linha(sub, 0, 0, "Hash da Escrituração Substituída", edtHashSubstituida);
     // Tag 1: attaching and removing follow the open/closed state.
-    btnAnexarTermo = new framework::SpeedButton("btnAnexarTermo", "Anexar",
-                                                "Anexar o termo de verificação (RTF)", pnlSubstituta);
+    btnAnexarTermo = new framework::SpeedButton(
+        "btnAnexarTermo", "Anexar", "Anexar o termo de verificação (RTF)", pnlSubstituta);
     btnAnexarTermo->setProperty("Tag", 1);
     btnExcluirTermo = new framework::SpeedButton("btnExcluirTermo", "Excluir",
                                                  "Excluir o termo de verificação", pnlSubstituta);
@@ -174,9 +174,9 @@ AbaFechamento::AbaFechamento(hostdb::Dataset* d, ConsultasDetalhe& q, QWidget* p
     ecf->addWidget(rdgFinalidadeECF, 1, 0, 1, 2);
     linha(ecf, 2, 0, "Última Data Geração", edtUltimaGeracaoECF);
     linha(ecf, 3, 0, "Usuário", edtUsuarioECF);
-    ecf->addWidget(linhaArquivo(gbECF, "ECF", edtCaminhoECF, btnCaminhoECF, btnGerarECF,
-                                btnExportarECF),
-                   4, 0, 1, 2);
+    ecf->addWidget(
+        linhaArquivo(gbECF, "ECF", edtCaminhoECF, btnCaminhoECF, btnGerarECF, btnExportarECF), 4, 0,
+        1, 2);
     linha(ecf, 5, 0, "Justificativa Diferênça ECF x ECD", memJustificativa);
     v->addWidget(gbECF);
     v->addStretch(1);

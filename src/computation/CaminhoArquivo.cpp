@@ -10,8 +10,9 @@ namespace computation {
 QString escolheArquivoTexto(const QString& nome) {
     QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (pasta.isEmpty()) pasta = QDir::homePath();
-    return framework::saveFileDialog("Salvar arquivo", "Arquivo Texto (*.txt)|*.TXT|Todos (*.*)|*.*",
-                                     "TXT", QDir(pasta).filePath(nome));
+    return framework::saveFileDialog("Salvar arquivo",
+                                     "Arquivo Texto (*.txt)|*.TXT|Todos (*.*)|*.*", "TXT",
+                                     QDir(pasta).filePath(nome));
 }
 
 }  // namespace computation

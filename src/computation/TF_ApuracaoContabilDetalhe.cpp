@@ -638,7 +638,7 @@ bool TF_ApuracaoContabilDetalhe::eventFilter(QObject* watched, QEvent* event) {
                (watched == fechamento->edtCaminhoECD || watched == fechamento->edtCaminhoECF)) {
         // F3 in a path edit is its path button.
         (watched == fechamento->edtCaminhoECD ? fechamento->btnCaminhoECD
-                                               : fechamento->btnCaminhoECF)
+                                              : fechamento->btnCaminhoECF)
             ->click();
         return true;
     }

@@ -6,6 +6,7 @@
 #include "computation/ConsultasDetalhe.h"
 #include "computation/TF_ExportacaoECD_90.h"
 #include "framework/TF_DetailGrid5.h"
+#include "sped/ecf/EcfGenerator.h"
 
 class QGroupBox;
 class QLabel;
@@ -30,7 +31,9 @@ class TF_ApuracaoContabil;
 
 // Detail window of one computation. It owns no copy of the record: every
 // control is bound to the list window's MainTable, which it edits in place.
-class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5, public ChamadorECD {
+class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
+                                   public ChamadorECD,
+                                   public sped::ecf::EcfHost {
     Q_OBJECT
   public:
     explicit TF_ApuracaoContabilDetalhe(TF_ApuracaoContabil& lista, QWidget* parent = nullptr);
@@ -59,6 +62,9 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5, public Cham
     void GravaArquivoECD() override;
     void GravaArquivoECF();
     int64_t empresaSelecionada() const override;
+    void mostraMensagem(bool ativa, const std::string& tipoArquivo) override;
+    void informaSucesso(const std::string& texto) override;
+    void gravaArquivoECF() override;
 
     // The generator window of an ECD layout label; none when that layout is
     // not written here.

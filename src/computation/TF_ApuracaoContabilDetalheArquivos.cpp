@@ -26,6 +26,7 @@
 #include "framework/TF_Mensagem.h"
 #include "framework/WaitCursor.h"
 #include "hostdb/Errors.h"
+#include "hostdb/routines/PkgApuracaoContabil.h"
 #include "util/Rotinas.h"
 
 namespace computation {
@@ -46,10 +47,12 @@ std::vector<unsigned char> leArquivo(const QString& caminho) {
 
 void gravaBytes(const QString& caminho, const std::vector<unsigned char>& bytes) {
     std::ofstream out(QFile::encodeName(caminho).toStdString(), std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<std::streamsize>(bytes.size()));
+    if (out)
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
     out.flush();
-    if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + caminho.toStdString());
+    if (!out)
+        throw std::runtime_error("Não foi possível gravar o arquivo " + caminho.toStdString());
 }
 
 void erroTitulado(const QString& texto) {
@@ -66,6 +69,7 @@ void TF_ApuracaoContabilDetalhe::ligaArquivos() {
     connect(f->btnCaminhoECF, &QToolButton::clicked, this,
             guarded([this] { btnCaminhoClick(fechamento->edtCaminhoECF, "ECF.txt"); }));
     connect(f->btnGerarECD, &QPushButton::clicked, this, guarded([this] { btnGerarECDClick(); }));
+    connect(f->btnGerarECF, &QPushButton::clicked, this, guarded([this] { btnGerarECFClick(); }));
     connect(f->btnExportarECD, &QPushButton::clicked, this,
             guarded([this] { btnExportarECDClick(); }));
     connect(f->btnExportarECF, &QPushButton::clicked, this,
@@ -82,8 +86,8 @@ void TF_ApuracaoContabilDetalhe::atualizaApuracao(
     const std::string& sql, std::vector<std::pair<std::string, hostdb::Value>> params) {
     hostdb::Connection& db = lista_.Data_Base;
     params.emplace_back("ID", apuracao_.value("ID_APURACAO_CONTABIL"));
-    const std::string update = "UPDATE APURACAO_CONTABIL SET " + sql +
-                               " WHERE ID_APURACAO_CONTABIL = :ID";
+    const std::string update =
+        "UPDATE APURACAO_CONTABIL SET " + sql + " WHERE ID_APURACAO_CONTABIL = :ID";
     if (db.inTransaction()) {
         db.execute(update, params);
         return;
@@ -104,8 +108,8 @@ void TF_ApuracaoContabilDetalhe::btnCaminhoClick(QLineEdit* caminho, const QStri
 
 void TF_ApuracaoContabilDetalhe::mostraMensagem(bool ativa, const QString& tipoArquivo) {
     F_Mensagem->setWindowTitle(kTitulo);
-    F_Mensagem->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
-                               Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+    F_Mensagem->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint);
     if (ativa) {
         F_Mensagem->lblMensagem2->setText("Gerando arquivo " + tipoArquivo + "...");
         F_Mensagem->show();
@@ -115,6 +119,10 @@ void TF_ApuracaoContabilDetalhe::mostraMensagem(bool ativa, const QString& tipoA
     } else if (F_Mensagem->isVisible()) {
         F_Mensagem->hide();
     }
+}
+
+void TF_ApuracaoContabilDetalhe::mostraMensagem(bool ativa, const std::string& tipoArquivo) {
+    mostraMensagem(ativa, QString::fromStdString(tipoArquivo));
 }
 
 // ---------------------------------------------------------------- stored files
@@ -134,6 +142,10 @@ void TF_ApuracaoContabilDetalhe::GravaArquivoECF() {
     gravaArquivoGerado(fechamento->edtCaminhoECF->text(), "ECF_ARQUIVO_GERADO");
 }
 
+void TF_ApuracaoContabilDetalhe::gravaArquivoECF() {
+    GravaArquivoECF();
+}
+
 void TF_ApuracaoContabilDetalhe::exportaArquivo(QLineEdit* caminho, const char* coluna,
                                                 const QString& tipo) {
     if (caminho->text().trimmed().isEmpty()) {
@@ -142,10 +154,10 @@ void TF_ApuracaoContabilDetalhe::exportaArquivo(QLineEdit* caminho, const char* 
         return;
     }
     if (!ApuracaoFechada(apuracao_.value("ID_APURACAO_CONTABIL").asInt())) return;
-    hostdb::Value arquivo = lista_.Data_Base.scalar(
-        std::string("SELECT ") + coluna +
-            " FROM APURACAO_CONTABIL WHERE ID_APURACAO_CONTABIL = :ID",
-        {{"ID", apuracao_.value("ID_APURACAO_CONTABIL")}});
+    hostdb::Value arquivo =
+        lista_.Data_Base.scalar(std::string("SELECT ") + coluna +
+                                    " FROM APURACAO_CONTABIL WHERE ID_APURACAO_CONTABIL = :ID",
+                                {{"ID", apuracao_.value("ID_APURACAO_CONTABIL")}});
     if (arquivo.isNull()) {
         framework::messageDlg(
             "Não foi encontrado o arquivo gerado para a transmissão do SPED " + tipo + "!",
@@ -228,7 +240,8 @@ int64_t TF_ApuracaoContabilDetalhe::empresaSelecionada() const {
 
 std::unique_ptr<TF_ExportacaoECD_90> TF_ApuracaoContabilDetalhe::criaGeradorECD(
     const QString& versao) {
-    if (versao == "9.00") return std::make_unique<TF_ExportacaoECD_90>(lista_.Data_Base, this, this);
+    if (versao == "9.00")
+        return std::make_unique<TF_ExportacaoECD_90>(lista_.Data_Base, this, this);
     return nullptr;
 }
 
@@ -301,6 +314,76 @@ void TF_ApuracaoContabilDetalhe::btnGerarECDClick() {
         atribui("USUARIO_ECD", util::UsuarioAtual(lista_.Data_Base));
     }
     if (editando()) salva();
+}
+
+// ---------------------------------------------------------------- ECF
+
+void TF_ApuracaoContabilDetalhe::informaSucesso(const std::string& texto) {
+    framework::messageDlg(QString::fromStdString(texto), framework::MsgType::Information,
+                          framework::mbOK);
+}
+
+void TF_ApuracaoContabilDetalhe::btnGerarECFClick() {
+    const hostdb::Value id = apuracao_.value("ID_APURACAO_CONTABIL");
+    if (!ApuracaoFechada(id.asInt())) {
+        erroTitulado("A Apuração Contábil precisa estar fechada para gerar o arquivo do SPED ECF!");
+        return;
+    }
+    QLineEdit* caminho = fechamento->edtCaminhoECF;
+    if (caminho->text().trimmed().isEmpty()) {
+        erroTitulado(kMsgCaminho);
+        caminho->setFocus();
+        return;
+    }
+    bool escolhida = false;
+    for (auto* r : fechamento->rbEcfFinalidade) escolhida = escolhida || r->isChecked();
+    if (!escolhida) {
+        erroTitulado(
+            "É necessário escolher uma opção para o campo Retificadora! Por favor, verifique!");
+        return;
+    }
+    if (editando()) salva();
+
+    // The layout is asked again: the period may have changed since the label was shown.
+    hostdb::Connection& db = lista_.Data_Base;
+    const hostdb::Value& inicio = apuracao_.value("DATA_INICIAL");
+    const hostdb::Value& sit = apuracao_.value("ECF_SIT_ESPECIAL");
+    const std::string versao =
+        inicio.isNull() ? std::string()
+                        : hostdb::routines::PkgApuracaoContabil::BuscaVersaoECF(
+                              db, inicio.asDate(),
+                              sit.isNull() ? std::nullopt : std::optional<int64_t>(sit.asInt()))
+                              .value_or("");
+    mostraMensagem(true, QString("ECF"));
+
+    // One generator per run, so nothing of an earlier run carries over.
+    std::unique_ptr<sped::ecf::EcfGenerator> gerador;
+    bool numero = false;
+    const int n = QString::fromStdString(versao).toInt(&numero);
+    if (versao.size() == 4 && numero && n >= 1 && n <= 10)
+        gerador = sped::ecf::createEcfGenerator(versao, db, this,
+                                                [](int64_t) { QApplication::processEvents(); });
+    if (!gerador) {
+        mostraMensagem(false, QString());
+        framework::messageDlg("Não há gerador do arquivo ECF para a versão de leiaute \"" +
+                                  QString::fromStdString(versao) + "\" deste período.",
+                              framework::MsgType::Information, framework::mbOK);
+        return;
+    }
+    try {
+        gerador->GerarArquivoECF(caminho->text().toStdString(),
+                                 apuracao_.value("CODIGO_EMPRESA").asInt(), id.asInt());
+    } catch (...) {
+        // Not a generation: the stored partial file is not stamped.
+        gerador.reset();
+        mostraMensagem(false, QString());
+        throw;
+    }
+    gerador.reset();
+    atribui("USUARIO_ECF", util::UsuarioAtual(db));
+    atribui("ULTIMA_DATA_GERACAO_ECF", util::DataServidor(db).date());
+    if (editando()) salva();
+    mostraMensagem(false, QString());
 }
 
 }  // namespace computation

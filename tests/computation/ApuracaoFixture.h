@@ -12,22 +12,29 @@
 #include "computation/TF_ApuracaoContabilDetalhe.h"
 #include "framework/DialogScript.h"
 #include "hostdb/Date.h"
+#include "hostdb/demo/DemoCompany.h"
 #include "hostdb/routines/PkgKalvo.h"
 #include "hostdb/schema/Database.h"
 
 // A fresh host database with one head company (1) the user CONTADOR may see,
-// and the list window open on it.
+// and the list window open on it. Demo: instead the demo companies with a
+// small journal (closed computation 1 of 2022, open computation 2 of 2023).
+struct Demo {};
+
 class ApuracaoFixture {
   public:
     using Campos = std::map<std::string, hostdb::Value>;
 
+    explicit ApuracaoFixture(Demo) {
+        abre();
+        hostdb::demo::DemoOptions o;
+        o.items = 300;
+        hostdb::demo::buildDemo(*conn_, o);
+        hostdb::routines::PkgKalvo::SET_EMPRESA(*conn_, hostdb::demo::kEmpresaMatriz);
+    }
+
     ApuracaoFixture() {
-        std::random_device rd;
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("kalvo_computation_" + std::to_string(rd()) + std::to_string(rd()) + ".db"))
-                    .string();
-        conn_ = hostdb::openDatabase({path_, {}}, true);
-        conn_->session().userName = "CONTADOR";
+        abre();
         conn_->execute("INSERT INTO USUARIO (USUARIO, NOME) VALUES ('CONTADOR', 'Contador')");
         conn_->execute(
             "INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, TIPO_PESSOA, CGC, UF) "
@@ -43,6 +50,7 @@ class ApuracaoFixture {
     }
 
     hostdb::Connection& db() { return *conn_; }
+    const std::string& caminhoBanco() const { return path_; }
 
     // A stored computation of company 1: open, annual, real profit, monthly
     // estimate "E", the accountant legally responsible; `campos` overrides.
@@ -126,6 +134,15 @@ class ApuracaoFixture {
     framework::DialogScript script;
 
   private:
+    void abre() {
+        std::random_device rd;
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("kalvo_computation_" + std::to_string(rd()) + std::to_string(rd()) + ".db"))
+                    .string();
+        conn_ = hostdb::openDatabase({path_, {}}, true);
+        conn_->session().userName = "CONTADOR";
+    }
+
     std::string path_;
     std::unique_ptr<hostdb::Connection> conn_;
     std::unique_ptr<computation::TF_ApuracaoContabil> lista_;
