@@ -18,67 +18,34 @@ namespace {
 
 // Amounts summed as whole ten-thousandths in the database, so no floating
 // sum reaches the file.
-constexpr const char* kBalanceSql = R"(
+// Movement of every account of a company over a range of days, head office
+// and branches apart. Grouped by the account alone, which is the order the
+// rows are read in, so no sort is needed; one run per period.
+constexpr const char* kMovementSql = R"(
 SELECT C.CODIGO_CONTA_CONTABIL, C.CLASSIFICACAO,
-  SUM(CASE WHEN S.DATA < :INICIO AND COALESCE(S.ID_FILIAL, 0) <> 0
+  SUM(CASE WHEN COALESCE(S.ID_FILIAL, 0) <> 0
       THEN CAST(ROUND(COALESCE(S.TOTAL_DEBITO, 0) * 10000) AS BIGINT)
-         - CAST(ROUND(COALESCE(S.TOTAL_CREDITO, 0) * 10000) AS BIGINT) ELSE 0 END) AS AB_FILIAL,
-  SUM(CASE WHEN S.DATA < :INICIO AND COALESCE(S.ID_FILIAL, 0) = 0
+         - CAST(ROUND(COALESCE(S.TOTAL_CREDITO, 0) * 10000) AS BIGINT) ELSE 0 END) AS MOV_FILIAL,
+  SUM(CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0
       THEN CAST(ROUND(COALESCE(S.TOTAL_DEBITO, 0) * 10000) AS BIGINT)
-         - CAST(ROUND(COALESCE(S.TOTAL_CREDITO, 0) * 10000) AS BIGINT) ELSE 0 END) AS AB_MATRIZ,
-  SUM(CASE WHEN S.DATA >= :INICIO
-      THEN CAST(ROUND(COALESCE(S.TOTAL_DEBITO, 0) * 10000) AS BIGINT) ELSE 0 END) AS DEBITO,
-  SUM(CASE WHEN S.DATA >= :INICIO
-      THEN CAST(ROUND(COALESCE(S.TOTAL_CREDITO, 0) * 10000) AS BIGINT) ELSE 0 END) AS CREDITO
-FROM CONTA_CONTABIL C
-LEFT JOIN SALDO_CONTA S ON S.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL
-  AND S.DATA < :FIM_MAIS_UM
-  AND COALESCE(S.ID_FILIAL, 0) IN (SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = :CHAVE)
-WHERE C.CODIGO_EMPRESA = :EMPRESA
-GROUP BY C.CODIGO_CONTA_CONTABIL, C.CLASSIFICACAO)";
-
-// The daily totals of the accounts by period: 0 before the first period,
-// k within period k (1-based); head office and branches apart.
-constexpr const char* kPeriodsSql = R"(
-SELECT C.CODIGO_CONTA_CONTABIL, C.CLASSIFICACAO, %BUCKET% AS PERIODO,
-  CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0 THEN 1 ELSE 0 END AS MATRIZ,
+         - CAST(ROUND(COALESCE(S.TOTAL_CREDITO, 0) * 10000) AS BIGINT) ELSE 0 END) AS MOV_MATRIZ,
   SUM(CAST(ROUND(COALESCE(S.TOTAL_DEBITO, 0) * 10000) AS BIGINT)) AS DEBITO,
   SUM(CAST(ROUND(COALESCE(S.TOTAL_CREDITO, 0) * 10000) AS BIGINT)) AS CREDITO
 FROM CONTA_CONTABIL C
 LEFT JOIN SALDO_CONTA S ON S.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL
-  AND S.DATA < :FIM_MAIS_UM
+  %DE% AND S.DATA < :ATE
   AND COALESCE(S.ID_FILIAL, 0) IN (SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = :CHAVE)
 WHERE C.CODIGO_EMPRESA = :EMPRESA
-GROUP BY C.CODIGO_CONTA_CONTABIL, C.CLASSIFICACAO, 3, 4)";
+GROUP BY C.CODIGO_CONTA_CONTABIL)";
 
-Decimal units(const hostdb::Value& v) {
-    return Decimal::fromUnits(v.isNull() ? 0 : v.asInt());
-}
 
 }  // namespace
 
 BalanceIndex::BalanceIndex(hostdb::Connection& connection, const std::vector<int64_t>& companies,
                            hostdb::Date start, hostdb::Date end, int branchKey) {
-    hostdb::Query q(connection, kBalanceSql);
     // With end before start nothing counts as movement: the period is empty.
-    hostdb::Date endNext = end < start ? start : end.addDays(1);
-    for (int64_t company : companies) {
-        q.bind("INICIO", start).bind("FIM_MAIS_UM", endNext).bind("CHAVE", branchKey);
-        q.bind("EMPRESA", company);
-        for (q.open(); !q.eof(); q.next()) {
-            Entry e;
-            e.company = company;
-            e.id = q.field(0).asInt();
-            e.classification = trimmed(q.field(1).asString());
-            e.balance.branchOpening = units(q.field(2));
-            e.balance.headOpening = units(q.field(3));
-            e.balance.debits = units(q.field(4));
-            e.balance.credits = units(q.field(5));
-            entries_.push_back(std::move(e));
-        }
-        q.close();
-    }
-    index();
+    if (end < start) end = start.addDays(-1);
+    *this = std::move(consecutive(connection, companies, {{start, end}}, branchKey).front());
 }
 
 void BalanceIndex::index() {
@@ -105,69 +72,78 @@ std::vector<BalanceIndex> BalanceIndex::consecutive(hostdb::Connection& connecti
     for (size_t k = 1; k < periods.size(); ++k)
         if (periods[k].start != periods[k - 1].end.addDays(1))
             throw std::logic_error("BalanceIndex: periods not consecutive");
-    std::vector<std::string> names;  // :P0, :P1 ... the periods' starts
-    for (size_t k = 0; k < periods.size(); ++k) names.push_back(std::to_string(k).insert(0, 1, 'P'));
-    std::string bucket = "CASE WHEN S.DATA IS NULL THEN -1";
-    for (size_t k = 0; k < periods.size(); ++k)
-        bucket += " WHEN S.DATA < :" + names[k] + " THEN " + std::to_string(k);
-    bucket += " ELSE " + std::to_string(periods.size()) + " END";
-    std::string sql = kPeriodsSql;
-    sql.replace(sql.find("%BUCKET%"), 8, bucket);
-    hostdb::Query q(connection, sql);
+    std::string sql = kMovementSql;
+    std::string ranged = sql, before = sql;
+    ranged.replace(ranged.find("%DE%"), 4, "AND S.DATA >= :DE");
+    before.replace(before.find("%DE%"), 4, "");
+    hostdb::Query first(connection, before), next(connection, ranged);
     const size_t n = periods.size();
     for (int64_t company : companies) {
-        for (size_t k = 0; k < n; ++k) q.bind(names[k], periods[k].start);
-        q.bind("FIM_MAIS_UM", periods.back().end.addDays(1)).bind("CHAVE", branchKey);
-        q.bind("EMPRESA", company);
-        // Per account: its place in the entries and its totals by period.
-        struct Totals {
-            int64_t headDebit = 0, headCredit = 0, branchDebit = 0, branchCredit = 0;
+        // Running openings per account, in the order of the first read.
+        struct Running {
+            int64_t id;
+            std::string classification;
+            int64_t head = 0, branch = 0;
         };
+        std::vector<Running> accounts;
         std::unordered_map<int64_t, size_t> seen;
-        std::vector<std::pair<std::string, int64_t>> accounts;  // classification, id
-        std::vector<std::vector<Totals>> totals;                // [account][bucket 0..n]
-        for (q.open(); !q.eof(); q.next()) {
-            int64_t id = q.field(0).asInt();
-            auto [it, fresh] = seen.emplace(id, accounts.size());
-            if (fresh) {
-                accounts.emplace_back(trimmed(q.field(1).asString()), id);
-                totals.emplace_back(n + 1);
-            }
-            int64_t b = q.field(2).asInt();
-            if (b < 0) continue;
-            Totals& t = totals[it->second][static_cast<size_t>(b)];
-            int64_t d = q.field(4).isNull() ? 0 : q.field(4).asInt();
-            int64_t c = q.field(5).isNull() ? 0 : q.field(5).asInt();
-            if (q.field(3).asInt() == 1) {
-                t.headDebit += d;
-                t.headCredit += c;
-            } else {
-                t.branchDebit += d;
-                t.branchCredit += c;
-            }
+        first.bind("ATE", periods.front().start).bind("CHAVE", branchKey).bind("EMPRESA", company);
+        for (first.open(); !first.eof(); first.next()) {
+            Running r{first.field(0).asInt(), trimmed(first.field(1).asString())};
+            r.branch = first.field(2).isNull() ? 0 : first.field(2).asInt();
+            r.head = first.field(3).isNull() ? 0 : first.field(3).asInt();
+            seen.emplace(r.id, accounts.size());
+            accounts.push_back(std::move(r));
         }
-        q.close();
-        for (size_t a = 0; a < accounts.size(); ++a) {
-            int64_t head = 0, branch = 0;  // the opening so far
-            for (size_t k = 0; k < n; ++k) {
-                const Totals& before = totals[a][k];
-                head += before.headDebit - before.headCredit;
-                branch += before.branchDebit - before.branchCredit;
-                const Totals& in = totals[a][k + 1];
+        first.close();
+        for (size_t k = 0; k < n; ++k) {
+            auto& entries = result[k].entries_;
+            size_t base = entries.size();
+            for (const Running& r : accounts) {
                 Entry e;
                 e.company = company;
-                e.id = accounts[a].second;
-                e.classification = accounts[a].first;
-                e.balance.branchOpening = Decimal::fromUnits(branch);
-                e.balance.headOpening = Decimal::fromUnits(head);
-                e.balance.debits = Decimal::fromUnits(in.headDebit + in.branchDebit);
-                e.balance.credits = Decimal::fromUnits(in.headCredit + in.branchCredit);
-                result[k].entries_.push_back(std::move(e));
+                e.id = r.id;
+                e.classification = r.classification;
+                e.balance.branchOpening = Decimal::fromUnits(r.branch);
+                e.balance.headOpening = Decimal::fromUnits(r.head);
+                entries.push_back(std::move(e));
             }
+            next.bind("DE", periods[k].start).bind("ATE", periods[k].end.addDays(1));
+            next.bind("CHAVE", branchKey).bind("EMPRESA", company);
+            for (next.open(); !next.eof(); next.next()) {
+                auto it = seen.find(next.field(0).asInt());
+                if (it == seen.end()) continue;  // an account added meanwhile
+                Running& r = accounts[it->second];
+                Entry& e = entries[base + it->second];
+                auto units = [&](int i) { return next.field(i).isNull() ? 0 : next.field(i).asInt(); };
+                e.balance.debits = Decimal::fromUnits(units(4));
+                e.balance.credits = Decimal::fromUnits(units(5));
+                r.branch += units(2);
+                r.head += units(3);
+            }
+            next.close();
         }
     }
     for (BalanceIndex& b : result) b.index();
     return result;
+}
+
+BalanceIndex BalanceIndex::merged(const std::vector<BalanceIndex>& consecutive, size_t from,
+                                  size_t to) {
+    if (from >= to || to > consecutive.size())
+        throw std::logic_error("BalanceIndex: empty range of periods");
+    // The periods of one read hold the same accounts in the same order.
+    BalanceIndex r;
+    r.entries_ = consecutive[from].entries_;
+    for (size_t k = from + 1; k < to; ++k) {
+        const auto& more = consecutive[k].entries_;
+        for (size_t i = 0; i < r.entries_.size(); ++i) {
+            r.entries_[i].balance.debits += more[i].balance.debits;
+            r.entries_[i].balance.credits += more[i].balance.credits;
+        }
+    }
+    r.index();
+    return r;
 }
 
 AccountBalance BalanceIndex::sumRange(size_t from, size_t to) const {

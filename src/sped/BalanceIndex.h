@@ -57,6 +57,10 @@ class BalanceIndex {
                                                  const std::vector<int64_t>& companies,
                                                  const std::vector<Period>& periods,
                                                  int branchKey);
+    // The periods from..to-1 of a `consecutive` read as one: the opening of
+    // the first, the debits and credits of all.
+    static BalanceIndex merged(const std::vector<BalanceIndex>& consecutive, size_t from,
+                               size_t to);
 
     bool contains(int64_t accountId) const { return position_.count(accountId) != 0; }
     // The account alone; zeros for an unknown account.

@@ -183,10 +183,75 @@ void EcdRun::loadRows() {
     }
 }
 
+// ---------------------------------------------------------------- balances
+
+std::vector<BalanceIndex::Period> EcdRun::months() const {
+    std::vector<Date> starts;
+    if (layout_.monthsFromStart) starts.push_back(s_);
+    for (int m = layout_.monthsFromStart ? 2 : 1; m <= 12; ++m) {
+        Date d(s_.year(), m, 1);
+        if (d >= s_ && d <= e_ && (starts.empty() || d > starts.back())) starts.push_back(d);
+    }
+    std::vector<BalanceIndex::Period> list;
+    for (const Date& ms : starts) {
+        Date me = ms.lastDayOfMonth();
+        if (e_ < me) me = e_;
+        list.push_back({ms, me});
+    }
+    return list;
+}
+
+std::vector<Date> EcdRun::closingDates() {
+    Query q(c_,
+            "SELECT DISTINCT E.DATA_BASE FROM ENCERRAMENTO_EXERCICIO E"
+            " JOIN CONFIGURACAO_EXERCICIO C"
+            "  ON C.ID_CONFIGURACAO_EXERCICIO = E.ID_CONFIGURACAO_EXERCICIO"
+            " WHERE C.CODIGO_EMPRESA = :E AND E.DATA_CANCELAMENTO IS NULL"
+            " AND E.DATA_BASE >= :S AND E.DATA_BASE <= :F ORDER BY E.DATA_BASE");
+    q.bind("E", company_).bind("S", s_).bind("F", e_);
+    std::vector<Date> dates;
+    for (q.open(); !q.eof(); q.next()) dates.push_back(q.field(0).asDate());
+    return dates;
+}
+
+void EcdRun::loadPieces() {
+    if (piecesLoaded_) return;
+    piecesLoaded_ = true;
+    // The period cut wherever a record needs a balance from: month starts and
+    // ends (I150) and closing days (I350); read in one pass, merged on demand.
+    std::set<Date> cuts = {s_, e_.addDays(1)};
+    for (const auto& m : months()) {
+        cuts.insert(m.start);
+        cuts.insert(m.end.addDays(1));
+    }
+    for (const Date& d : closingDates()) cuts.insert(d);
+    cuts_.assign(cuts.begin(), cuts.end());
+    std::vector<BalanceIndex::Period> periods;
+    for (size_t i = 0; i + 1 < cuts_.size(); ++i)
+        periods.push_back({cuts_[i], cuts_[i + 1].addDays(-1)});
+    pieces_ = BalanceIndex::consecutive(c_, {company_}, periods, kBranchList);
+}
+
+std::optional<size_t> EcdRun::cutAt(const Date& d) const {
+    auto it = std::lower_bound(cuts_.begin(), cuts_.end(), d);
+    if (it == cuts_.end() || *it != d) return std::nullopt;
+    return static_cast<size_t>(it - cuts_.begin());
+}
+
+const BalanceIndex& EcdRun::span(const Date& start, const Date& end,
+                                 std::unique_ptr<BalanceIndex>& own) {
+    loadPieces();
+    auto from = cutAt(start), to = cutAt(end.addDays(1));
+    if (from && to && *from < *to)
+        own = std::make_unique<BalanceIndex>(BalanceIndex::merged(pieces_, *from, *to));
+    else
+        own = std::make_unique<BalanceIndex>(c_, std::vector<int64_t>{company_}, start, end,
+                                             kBranchList);
+    return *own;
+}
+
 const BalanceIndex& EcdRun::periodBalances() {
-    if (!period_)
-        period_ =
-            std::make_unique<BalanceIndex>(c_, std::vector<int64_t>{company_}, s_, e_, kBranchList);
+    if (!period_) span(s_, e_, period_);
     return *period_;
 }
 
@@ -194,9 +259,7 @@ const BalanceIndex& EcdRun::yearBalances(const Date& start, const Date& end,
                                           std::unique_ptr<BalanceIndex>& own) {
     // A fiscal year that is the period itself (the usual case) is already loaded.
     if (start == s_ && end == e_) return periodBalances();
-    own = std::make_unique<BalanceIndex>(c_, std::vector<int64_t>{company_}, start, end,
-                                         kBranchList);
-    return *own;
+    return span(start, end, own);
 }
 
 const BalanceIndex& EcdRun::consolidatedBalances() {
@@ -701,29 +764,10 @@ void EcdRun::writeI100() {
 // ---------------------------------------------------------------- I150/I155
 
 void EcdRun::writeI150() {
-    std::vector<Date> starts;
-    if (layout_.monthsFromStart) starts.push_back(s_);
-    for (int m = layout_.monthsFromStart ? 2 : 1; m <= 12; ++m) {
-        Date d(s_.year(), m, 1);
-        if (d >= s_ && d <= e_ && (starts.empty() || d > starts.back())) starts.push_back(d);
-    }
-    std::vector<BalanceIndex::Period> months;
-    bool consecutive = true;
-    for (const Date& ms : starts) {
-        Date me = ms.lastDayOfMonth();
-        if (e_ < me) me = e_;
-        if (!months.empty() && months.back().end.addDays(1) != ms) consecutive = false;
-        months.push_back({ms, me});
-    }
-    // Every month's balances from one read of the daily totals.
-    std::vector<BalanceIndex> monthly;
-    if (consecutive) monthly = BalanceIndex::consecutive(c_, {company_}, months, kBranchList);
-    for (size_t m = 0; m < months.size(); ++m) {
-        const Date &ms = months[m].start, &me = months[m].end;
+    for (const auto& [ms, me] : months()) {
         put(rec("I150").set("DT_INI", dateText(ms)).set("DT_FIN", dateText(me)));
-        std::optional<BalanceIndex> single;
-        if (!consecutive) single.emplace(c_, std::vector<int64_t>{company_}, ms, me, kBranchList);
-        const BalanceIndex& bal = consecutive ? monthly[m] : *single;
+        std::unique_ptr<BalanceIndex> month;
+        const BalanceIndex& bal = span(ms, me, month);
         for (const Account& a : chart_->accounts()) {
             if (a.synthetic || !a.levelOk()) continue;
             if (!layout_.inactiveAccounts && !a.ativa) continue;
@@ -890,16 +934,7 @@ void EcdRun::writeI300() {
 // ---------------------------------------------------------------- I350/I355
 
 void EcdRun::writeI350() {
-    Query closings(c_,
-                   "SELECT DISTINCT E.DATA_BASE FROM ENCERRAMENTO_EXERCICIO E"
-                   " JOIN CONFIGURACAO_EXERCICIO C"
-                   "  ON C.ID_CONFIGURACAO_EXERCICIO = E.ID_CONFIGURACAO_EXERCICIO"
-                   " WHERE C.CODIGO_EMPRESA = :E AND E.DATA_CANCELAMENTO IS NULL"
-                   " AND E.DATA_BASE >= :S AND E.DATA_BASE <= :F ORDER BY E.DATA_BASE");
-    closings.bind("E", company_).bind("S", s_).bind("F", e_);
-    std::vector<Date> dates;
-    for (closings.open(); !closings.eof(); closings.next())
-        dates.push_back(closings.field(0).asDate());
+    std::vector<Date> dates = closingDates();
     Query closed(c_,
                  "SELECT DISTINCT I.CODIGO_CONTA_CONTABIL FROM LANCAMENTO_CONTABIL L"
                  " JOIN ITEM_LANCAMENTO_CONTABIL I"
@@ -925,7 +960,13 @@ void EcdRun::writeI350() {
         for (moves.open(); !moves.eof(); moves.next())
             dayMove[moves.field(0).asInt()] = Decimal::fromUnits(moves.field(1).asInt());
         moves.close();
-        BalanceIndex opening(c_, {company_}, d, d.addDays(-1), kBranchList);
+        // The balances before the day: the opening of the piece starting on it.
+        loadPieces();
+        auto cut = cutAt(d);
+        std::optional<BalanceIndex> single;
+        if (!cut || *cut >= pieces_.size())
+            single.emplace(c_, std::vector<int64_t>{company_}, d, d.addDays(-1), kBranchList);
+        const BalanceIndex& opening = single ? *single : pieces_[*cut];
         const auto& accounts = chart_->accounts();
         for (size_t i = 0; i < accounts.size(); ++i) {
             const Account& a = accounts[i];

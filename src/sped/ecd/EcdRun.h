@@ -90,6 +90,17 @@ class EcdRun {
     std::vector<const Account*> k200Accounts();
     std::vector<const Account*> i050Accounts();
     const BalanceIndex& periodBalances();
+    // Months of I150.
+    std::vector<BalanceIndex::Period> months() const;
+    // Closing days (not cancelled) within the period, in order.
+    std::vector<hostdb::Date> closingDates();
+    // The period's balances cut at cuts_, read once.
+    void loadPieces();
+    std::optional<size_t> cutAt(const hostdb::Date& d) const;
+    // Balances over start..end: merged pieces when both ends are cuts, else
+    // a read of their own; held by `own`.
+    const BalanceIndex& span(const hostdb::Date& start, const hostdb::Date& end,
+                             std::unique_ptr<BalanceIndex>& own);
     const BalanceIndex& consolidatedBalances();
     // Balances of the selected branches over a fiscal year: the period's own
     // when the dates agree, else loaded into `own`.
@@ -118,6 +129,9 @@ class EcdRun {
     std::vector<int64_t> consolidatedCompanies_;  // of the computation, other than the company
     std::unique_ptr<BalanceIndex> period_;        // S..E, branch selection list
     std::unique_ptr<BalanceIndex> consPeriod_;    // S..E, consolidated branch list
+    bool piecesLoaded_ = false;
+    std::vector<hostdb::Date> cuts_;    // sorted, from S to E + 1
+    std::vector<BalanceIndex> pieces_;  // cuts_[i] .. cuts_[i + 1] - 1
     std::set<std::string> parents5_, parents6_;
     std::unordered_set<int64_t> counterparts_;  // CONTRA_PARTIDA of eliminated values
     std::optional<std::unordered_set<int64_t>> mappedToActive_;
