@@ -207,55 +207,21 @@ const std::set<int64_t>& EcfBalances::closedOn(const hostdb::Date& d) const {
     return accounts;
 }
 
-namespace {
-
-// The blocks of one file share the loaded books. Whoever loads them keeps
-// them with the writer they were loaded for and which block loaded them; a
-// later block of the same writer takes them only when the block that loaded
-// them provably ran in this file (its opening record is in the writer), so a
-// new writer that happens to live at the same address never sees another
-// run's data.
-struct RunCache {
-    const SpedWriter* out = nullptr;
-    const hostdb::Connection* c = nullptr;
-    int64_t company = 0;
-    int64_t computation = 0;
-    const char* loadedBy = "";  // opening record of the loading block: "J001", "K001"
-    std::shared_ptr<const EcfBalances> data;
-};
-thread_local RunCache cache;
-
-std::shared_ptr<const EcfBalances> cached(const EcfContext& ctx) {
-    if (!cache.data || cache.out != &ctx.out || cache.c != &ctx.c || cache.company != ctx.company ||
-        cache.computation != ctx.computation || ctx.out.count(cache.loadedBy) == 0)
-        return nullptr;
-    return cache.data;
-}
-
-std::shared_ptr<const EcfBalances> load(EcfContext& ctx, const char* by) {
-    cache =
-        RunCache{&ctx.out,    &ctx.c,
-                 ctx.company, ctx.computation,
-                 by,          std::make_shared<const EcfBalances>(ctx.c, ctx.company, ctx.header)};
-    return cache.data;
-}
-
-}  // namespace
-
 std::shared_ptr<const EcfBalances> ecfBalancesForJ(EcfContext& ctx) {
-    // Block J opens with J001 before asking, so the loaded data count as this file's.
-    return load(ctx, "J001");
+    ctx.books = std::make_shared<const EcfBalances>(ctx.c, ctx.company, ctx.header);
+    return ctx.books;
 }
 
 std::shared_ptr<const EcfBalances> ecfBalancesForK(EcfContext& ctx, bool need) {
-    if (auto data = cached(ctx)) return data;
-    cache = RunCache{};
-    return need ? load(ctx, "K001") : nullptr;
+    if (!ctx.books && need)
+        ctx.books = std::make_shared<const EcfBalances>(ctx.c, ctx.company, ctx.header);
+    return ctx.books;
 }
 
 std::shared_ptr<const EcfBalances> ecfBalancesForL(EcfContext& ctx) {
-    auto data = cached(ctx);
-    cache = RunCache{};
+    // Block L is the last reader: the books leave the run with it.
+    auto data = std::move(ctx.books);
+    ctx.books.reset();
     return data ? data : std::make_shared<const EcfBalances>(ctx.c, ctx.company, ctx.header);
 }
 

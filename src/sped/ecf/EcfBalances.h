@@ -104,14 +104,12 @@ class EcfBalances {
     hostdb::Date today_;
 };
 
-// The data of the current run, shared by the blocks of one file: loaded by
-// the first block that needs it and reused by the later ones writing to the
-// same file (the writer of the context).
-//  - Block J: call right after writing J001, on every run when it is called at
-//    all; it always loads (J then reads the computation period, all accounts:
+// The books of the current run, kept in the run's context and shared by the
+// blocks of one file.
+//  - Block J: loads them (J reads the computation period, all accounts:
 //    balances().period(start, end, false)).
-//  - Block K: reuses J's data, else loads when `need` (periods to write).
-//  - Block L: reuses J's or K's data, else loads; the data is released.
+//  - Block K: reuses J's, else loads them when `need` (periods to write).
+//  - Block L: reuses J's or K's, else loads them, and releases them.
 std::shared_ptr<const EcfBalances> ecfBalancesForJ(EcfContext& ctx);
 std::shared_ptr<const EcfBalances> ecfBalancesForK(EcfContext& ctx, bool need);
 std::shared_ptr<const EcfBalances> ecfBalancesForL(EcfContext& ctx);

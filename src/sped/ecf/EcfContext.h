@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include "sped/ecf/EcfLayout.h"
 
 namespace sped::ecf {
+
+class EcfBalances;
 
 // Scratch-list key of the branches whose balances are added up (0 = head office).
 constexpr int kEcfBranchList = 3;
@@ -41,6 +44,8 @@ struct EcfContext {
     int64_t company = 0;
     int64_t computation = 0;
     EcfHeader header;
+    // The books read by blocks J, K and L, loaded once per file.
+    std::shared_ptr<const EcfBalances> books;
 
     // A record of this layout, cleared, ready to be filled by field name.
     SpedRecord record(std::string_view reg) const { return SpedRecord(reg, layout.fields(reg)); }

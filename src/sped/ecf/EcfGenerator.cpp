@@ -52,7 +52,7 @@ class EcfGeneratorImpl : public EcfGenerator {
         if (progress_) out.onProgress(progress_, 200);
         try {
             selectBranches(c_, codigoEmpresa);
-            EcfContext ctx{c_, out, layout_, codigoEmpresa, idApuracao, {}};
+            EcfContext ctx{c_, out, layout_, codigoEmpresa, idApuracao, {}, {}};
             writeBlock0(ctx);
             writeBlockJ(ctx);
             if (layout_.writes("K001")) writeBlockK(ctx);

@@ -406,7 +406,7 @@ TEST_F(BlockM, DemoHasEveryRelationInTheYearAndTwoMonths) {
         {
             sped::SpedWriter out(path);
             sped::ecf::EcfContext ctx{
-                *demo, out, sped::ecf::layout0010(), hostdb::demo::kEmpresaMatriz, computation, h};
+                *demo, out, sped::ecf::layout0010(), hostdb::demo::kEmpresaMatriz, computation, h, {}};
             sped::ecf::writeBlockM(ctx);
             out.close();
         }

@@ -54,7 +54,7 @@ class EcfFixture : public EcdFixture {
         {
             sped::SpedWriter out(path);
             sped::ecf::EcfContext ctx{*db, out, sped::ecf::layout0010(), kCompany, kComputation,
-                                      h};
+                                      h, {}};
             blocks(ctx);
             out.close();
         }
