@@ -44,9 +44,11 @@ class ClosingOrder : public ::testing::Test {
             {{"ID", id}});
     }
     bool closed(int64_t id) {
-        return !first->scalar("SELECT DATA_FECHAMENTO FROM APURACAO_CONTABIL"
-                              " WHERE ID_APURACAO_CONTABIL = :ID",
-                              {{"ID", id}})
+        return !first
+                    ->scalar(
+                        "SELECT DATA_FECHAMENTO FROM APURACAO_CONTABIL"
+                        " WHERE ID_APURACAO_CONTABIL = :ID",
+                        {{"ID", id}})
                     .isNull();
     }
 
@@ -73,7 +75,14 @@ TEST_F(ClosingOrder, CrossingChangesOfOneCompanyAreSerialisedAndChecked) {
         bool closedAfter[2];
     } cases[] = {
         {"closing both years in order", {false, false}, Close, 1, true, Close, 2, "", {true, true}},
-        {"the earlier closing undone", {false, false}, Close, 1, false, Close, 2, earlierOpen,
+        {"the earlier closing undone",
+         {false, false},
+         Close,
+         1,
+         false,
+         Close,
+         2,
+         earlierOpen,
          {false, false}},
         {"reopening the earlier year while the later closes",
          {true, false},

@@ -258,7 +258,7 @@ TEST_P(DataFunctionsTest, BalanceAndJournalFunctionsAgreeWithTheRoutines) {
         {"PLANO_CONTABIL_REFERENCIAL(12, :D)", {{"D", jan10}}, int64_t{100}},
         {"PLANO_CONTABIL_REFERENCIAL(12, :D)", {{"D", Date(2018, 5, 1)}}, int64_t{101}},
         {"PLANO_CONTABIL_REFERENCIAL(12, :D)", {{"D", Date(2014, 5, 1)}}, Value()},
-        {"PLANO_CONTABIL_REFERENCIAL(13, :D)", {{"D", jan10}}, Value()},  // mapped, not then
+        {"PLANO_CONTABIL_REFERENCIAL(13, :D)", {{"D", jan10}}, Value()},       // mapped, not then
         {"PLANO_CONTABIL_REFERENCIAL(14, :D)", {{"D", jan10}}, int64_t{102}},  // its own
         {"QUANTIDADE_METRICA_DRE(:A, :B, 11)", {{"A", jan10}, {"B", Date(2024, 12, 31)}}, 2.0},
         {"QUANTIDADE_METRICA_DRE(:A, :B, 30)", {{"A", jan10}, {"B", Date(2024, 12, 31)}}, 0.0},
