@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Raised when the generated data change, so cached databases are rebuilt.
-constexpr int kDataVersion = 1;
+constexpr int kDataVersion = 2;
 constexpr int64_t kComputation = 1;  // the demo's closed computation
 constexpr int kFirstYear = 2022;
 
