@@ -486,6 +486,8 @@ END $$;
 // save; on the server the check runs again with the write, one company's
 // change at a time, so the later of two crossing changes is refused.
 const char* kClosingOrder = R"SQL(
+-- The table is named with its schema: the trigger also fires for sessions
+-- (other programs, the console) whose search_path does not list ours.
 CREATE OR REPLACE FUNCTION kalvo_fis.APURACAO_CONTABIL_ORDEM() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
@@ -497,7 +499,7 @@ BEGIN
     PERFORM pg_advisory_xact_lock(
         hashtextextended('kalvo.apuracao_contabil.' || NEW.CODIGO_EMPRESA, 0));
     IF NEW.DATA_FECHAMENTO IS NOT NULL AND EXISTS (
-        SELECT 1 FROM APURACAO_CONTABIL
+        SELECT 1 FROM kalvo_fis.APURACAO_CONTABIL
          WHERE CODIGO_EMPRESA = NEW.CODIGO_EMPRESA
            AND ID_APURACAO_CONTABIL <> NEW.ID_APURACAO_CONTABIL
            AND DATA_FINAL < NEW.DATA_INICIAL AND DATA_FECHAMENTO IS NULL) THEN
@@ -505,7 +507,7 @@ BEGIN
             'Operação não permitida! Existem períodos de apuração anterior ao atual em aberto.';
     END IF;
     IF NEW.DATA_FECHAMENTO IS NULL AND EXISTS (
-        SELECT 1 FROM APURACAO_CONTABIL
+        SELECT 1 FROM kalvo_fis.APURACAO_CONTABIL
          WHERE CODIGO_EMPRESA = NEW.CODIGO_EMPRESA
            AND ID_APURACAO_CONTABIL <> NEW.ID_APURACAO_CONTABIL
            AND DATA_INICIAL > NEW.DATA_FINAL AND DATA_FECHAMENTO IS NOT NULL) THEN
