@@ -6,6 +6,7 @@
 
 #include "TestDb.h"
 #include "hostdb/Query.h"
+#include "hostdb/pg/PgConnection.h"
 #include "hostdb/schema/Database.h"
 
 using namespace hostdb;
@@ -150,6 +151,19 @@ TEST_F(ClosingOrder, SingleSessionChanges) {
     close(*first, 1);
     close(*first, 2);
     first->execute("UPDATE APURACAO_CONTABIL SET ECD_NOME_ARQUIVO_RTF = 'x.rtf'");
+    // Another program, whose search_path does not list the host schemas.
+    PgConnection console(where_.pgConnInfo);
+    console.executeScript("SET search_path TO public");
+    try {
+        console.executeScript(
+            "UPDATE kalvo_fis.apuracao_contabil SET data_fechamento = NULL"
+            " WHERE id_apuracao_contabil = 1");
+        ADD_FAILURE() << "reopened from another program";
+    } catch (const DatabaseError& e) {
+        EXPECT_STREQ(e.what(),
+                     "Operação não permitida! Existem períodos de apuração posterior ao atual "
+                     "já fechados.");
+    }
     try {
         reopen(*first, 1);
         ADD_FAILURE() << "reopened before the later year";
