@@ -9,7 +9,9 @@ namespace computation {
 
 QString escolheArquivoTexto(const QString& nome) {
     QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (pasta.isEmpty()) pasta = QDir::homePath();
+    // Not every user has that folder; the dialog would fall back to the
+    // process's working folder.
+    if (pasta.isEmpty() || !QDir(pasta).exists()) pasta = QDir::homePath();
     return framework::saveFileDialog("Salvar arquivo",
                                      "Arquivo Texto (*.txt)|*.TXT|Todos (*.*)|*.*", "TXT",
                                      QDir(pasta).filePath(nome));

@@ -182,7 +182,8 @@ class ArquivosApuracaoTest : public QObject {
             f.detalhe().findChild<QToolButton*>("btnCaminho" + tipo)->click();
             QCOMPARE(e->text(), "/dados/" + tipo + "-2022.txt");
         });
-        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QDir(docs).exists()) docs = QDir::homePath();
         QCOMPARE(f.script.fileDialogProposals(), QStringList({QDir(docs).filePath(tipo + ".txt"),
                                                               QDir(docs).filePath(tipo + ".txt")}));
     }
