@@ -40,6 +40,14 @@ std::string unitsText(int64_t units, int decimals) {
 std::string formatGeneral(double value) {
     if (!std::isfinite(value)) return "0";
     if (value == 0) return "0";
+    // Amounts of at most four decimals (nearly all): when the double is the
+    // nearest one to units / 10^4, its 15 significant digits are exactly
+    // those units, so the exact text is the same without printf.
+    if (std::fabs(value) < 1e10) {
+        int64_t units = std::llround(value * static_cast<double>(Decimal::kUnit));
+        if (static_cast<double>(units) / static_cast<double>(Decimal::kUnit) == value)
+            return formatGeneral(Decimal::fromUnits(units));
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15g", value);
     std::string s = buf;

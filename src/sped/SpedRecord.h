@@ -42,6 +42,14 @@ class SpedRecord {
         return *this;
     }
 
+    // Position of a field in the layout's list (-1 when the layout lacks it),
+    // for loops that set the same fields line after line.
+    int indexOf(std::string_view name) const { return index(name); }
+    SpedRecord& setAt(int i, std::string_view text) {
+        if (i >= 0) values_[i].assign(text.data(), text.size());
+        return *this;
+    }
+
     // Writes the line and clears the values for the next one.
     void write(SpedWriter& out);
 

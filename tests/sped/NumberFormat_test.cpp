@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "sped/Decimal.h"
 #include "sped/NumberFormat.h"
 
@@ -22,6 +25,39 @@ TEST(NumberFormat, GeneralFormOfDoubles) {
         {0.00001, "0,00001"},
     };
     for (const auto& c : cases) EXPECT_EQ(sped::formatGeneral(c.value), c.text) << c.value;
+}
+
+// Amounts of up to four decimals take a shortcut past printf: over many
+// values, with and without a fifth decimal or floating noise, the text is the
+// one "%.15g" gives.
+TEST(NumberFormat, GeneralFormShortcutMatchesFifteenDigits) {
+    auto reference = [](double v) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15g", v);
+        std::string s = buf;
+        for (char& c : s)
+            if (c == '.') c = ',';
+        if (s.find(',') != std::string::npos) {
+            while (s.back() == '0') s.pop_back();
+            if (s.back() == ',') s.pop_back();
+        }
+        return s == "-0" ? std::string("0") : s;
+    };
+    uint64_t x = 88172645463325252ull;
+    auto next = [&] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    const double scales[] = {1, 10, 100, 1000, 10000, 100000, 3};
+    for (int i = 0; i < 200000; ++i) {
+        double scale = scales[next() % 7];
+        double magnitude = static_cast<double>(next() % 100000000000ull);
+        double v = (next() % 2 ? -1 : 1) * magnitude / scale / (next() % 3 ? 1 : 1000);
+        if (next() % 5 == 0) v += 1e-9;
+        ASSERT_EQ(sped::formatGeneral(v), reference(v)) << v;
+    }
 }
 
 TEST(NumberFormat, DecimalsGeneralAndFixed) {

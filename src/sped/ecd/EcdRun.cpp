@@ -72,18 +72,47 @@ std::map<std::string, Value> rowOf(const Query& q) {
     return r;
 }
 
+// Blanks (space, TAB, CR, LF) trimmed from both ends, without copying.
+std::string_view trimmedView(std::string_view s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string_view::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
 // History text of an item whose history asks for the entry's own text.
-std::string historyText(const std::string& histDesc, const std::string& documento,
-                        const std::string& complLanc, const std::string& complItem) {
-    std::string lanc = replaceChars(withoutChars(trimmed(complLanc), "<>"), "\r\n\t", ' ');
-    return trimmed(trimmed(histDesc) + " " + trimmed(documento) + " " + lanc + " - " +
-                   trimmed(complItem));
+std::string historyText(std::string_view histDesc, std::string_view documento,
+                        std::string_view complLanc, std::string_view complItem) {
+    std::string out;
+    out.reserve(histDesc.size() + documento.size() + complLanc.size() + complItem.size() + 8);
+    out.append(trimmedView(histDesc)).append(" ").append(trimmedView(documento)).append(" ");
+    // The entry's text without "<" and ">", its line breaks and TABs as blanks.
+    for (char ch : trimmedView(complLanc)) {
+        if (ch == '<' || ch == '>') continue;
+        out += (ch == '\r' || ch == '\n' || ch == '\t') ? ' ' : ch;
+    }
+    out.append(" - ").append(trimmedView(complItem));
+    std::string_view t = trimmedView(out);
+    if (t.size() != out.size()) out = std::string(t);
+    return out;
 }
 
 // DESCR_HIST: at most 100 characters, no line breaks, "<", ">" or TAB.
-std::string descrHist(const std::string& base) {
-    std::string s = replaceChars(utf8Left(base, 100), "\r\n", ' ');
-    return trimmed(withoutChars(s, "<>\t"));
+std::string descrHist(std::string_view base) {
+    size_t i = 0, count = 0;  // the first 100 UTF-8 characters
+    while (i < base.size() && count < 100) {
+        unsigned char b = static_cast<unsigned char>(base[i]);
+        i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        ++count;
+    }
+    std::string out;
+    out.reserve(i);
+    for (char ch : base.substr(0, std::min(i, base.size()))) {
+        if (ch == '<' || ch == '>' || ch == '\t') continue;
+        out += (ch == '\r' || ch == '\n') ? ' ' : ch;
+    }
+    std::string_view t = trimmedView(out);
+    if (t.size() != out.size()) out = std::string(t);
+    return out;
 }
 
 const Value& field(const std::map<std::string, Value>& row, const std::string& name) {
@@ -727,22 +756,33 @@ void EcdRun::writeI075() {
         }
     };
     if (layout_.historyByItem) {
+        // The code is the item's number as text, in text order; the history's
+        // description comes from the few histories held in memory.
+        std::unordered_map<int64_t, std::string> descriptions;
+        Query h(c_, "SELECT ID_HISTORICO, DESCRICAO FROM HISTORICO");
+        for (h.open(); !h.eof(); h.next())
+            descriptions.emplace(h.field(0).asInt(), h.field(1).asString());
         Query items(c_,
-                    "SELECT CAST(I.ID_ITEM_LANCAMENTO AS VARCHAR(20)) AS COD, H.DESCRICAO,"
-                    " L.DOCUMENTO, L.COMPLEMENTO, I.COMPLEMENTO" +
-                        entries + " AND " + byItem + " = 1 ORDER BY 1");
+                    "SELECT I.ID_ITEM_LANCAMENTO, L.ID_HISTORICO, L.DOCUMENTO, L.COMPLEMENTO,"
+                    " I.COMPLEMENTO" +
+                        entries + " AND " + byItem +
+                        " = 1 ORDER BY CAST(I.ID_ITEM_LANCAMENTO AS VARCHAR(20))");
         items.bind("E", company_).bind("S", s_).bind("F1", e_.addDays(1));
         if (items.hasParam("ID")) items.bind("ID", o_.computationId);
+        SpedRecord& l = rec("I075");
+        const int cod = l.indexOf("COD_HIST"), descr = l.indexOf("DESCR_HIST");
+        std::pair<std::string, std::string> line;
         std::string lastCod;
         for (items.open(); !items.eof(); items.next()) {
-            std::pair<std::string, std::string> line{
-                items.field(0).asString(),
-                descrHist(historyText(items.field(1).asString(), items.field(2).asString(),
-                                      items.field(3).asString(), items.field(4).asString()))};
+            line.first = std::to_string(items.field(0).asInt());
             if (line.first == lastCod) continue;
+            auto d = descriptions.find(items.field(1).asInt());
+            line.second = descrHist(historyText(
+                d == descriptions.end() ? std::string_view() : std::string_view(d->second),
+                items.field(2).asString(), items.field(3).asString(), items.field(4).asString()));
             lastCod = line.first;
             emitUpTo(&line);
-            put(rec("I075").set("COD_HIST", line.first).set("DESCR_HIST", line.second));
+            put(l.setAt(cod, line.first).setAt(descr, line.second));
         }
     }
     emitUpTo(nullptr);
@@ -789,13 +829,24 @@ void EcdRun::writeI150() {
 void EcdRun::writeI200() {
     // Items of the selected branches straight from one query in file order;
     // only one entry's items are held at a time.
+    // Only what the lines need leaves the database: the document orders the
+    // rows but is not read, and the few histories are held in memory.
     const std::string cols =
-        "SELECT L.ID_LANCAMENTO_CONTABIL, L.DATA, L.ORIGEM, L.DOCUMENTO, %EXT% AS EXT,"
-        " %MOTIVO% AS MOTIVO, I.CODIGO_CONTA_CONTABIL, I.CODIGO_OBJETO_CUSTO, I.VALOR, I.TIPO,"
-        " I.ID_ITEM_LANCAMENTO, H.ID_HISTORICO, H.CODIGO_HISTORICO, H.ENVIA_NUM_LANC_ECD"
+        "SELECT L.ID_LANCAMENTO_CONTABIL AS ID, L.DATA AS DATA, L.ORIGEM AS ORIGEM,"
+        " L.DOCUMENTO AS DOC, %EXT% AS EXT, %MOTIVO% AS MOTIVO, I.CODIGO_CONTA_CONTABIL AS CONTA,"
+        " I.CODIGO_OBJETO_CUSTO AS CCUS, I.VALOR AS VALOR, I.TIPO AS TIPO,"
+        " I.ID_ITEM_LANCAMENTO AS ITEM, L.ID_HISTORICO AS HIST"
         " FROM LANCAMENTO_CONTABIL L"
-        " JOIN ITEM_LANCAMENTO_CONTABIL I ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
-        " LEFT JOIN HISTORICO H ON H.ID_HISTORICO = L.ID_HISTORICO";
+        " JOIN ITEM_LANCAMENTO_CONTABIL I ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL";
+    struct History {
+        std::string codigo;
+        bool byItem;
+    };
+    std::unordered_map<int64_t, History> histories;
+    Query hq(c_, "SELECT ID_HISTORICO, CODIGO_HISTORICO, ENVIA_NUM_LANC_ECD FROM HISTORICO");
+    for (hq.open(); !hq.eof(); hq.next())
+        histories.emplace(hq.field(0).asInt(),
+                          History{hq.field(1).asString(), hq.field(2).asInt() == 1});
     auto with = [](std::string s, const std::string& ext, const std::string& motivo) {
         s.replace(s.find("%EXT%"), 5, ext);
         s.replace(s.find("%MOTIVO%"), 8, motivo);
@@ -813,45 +864,56 @@ void EcdRun::writeI200() {
                " WHERE X.ID_APURACAO_CONTABIL = :ID AND L.DATA > :D1980"
                " AND NOT (L.CODIGO_EMPRESA = :E AND L.DATA >= :S AND L.DATA < :F1) AND " +
                kInBranchList;
-    sql += " ORDER BY 2, 4, 1";
+    // The item breaks ties inside an entry, so its items keep their order.
+    sql = "SELECT ID, DATA, ORIGEM, EXT, MOTIVO, CONTA, CCUS, VALOR, TIPO, ITEM, HIST FROM (" +
+          sql + ") R ORDER BY DATA, DOC, ID, ITEM";
     Query q(c_, sql);
     q.bind("E", company_).bind("S", s_).bind("F1", e_.addDays(1));
     if (q.hasParam("ID")) q.bind("ID", o_.computationId).bind("D1980", Date(1980, 1, 1));
 
+    // One entry's items at a time; the slots are reused from entry to entry.
     struct Item {
-        std::string cls;
+        const std::string* cls;
         std::string ccus;
-        Value valor;
+        std::string valor;
         std::string tipo;
         std::string codHist;
         std::string hist;
     };
     std::vector<Item> items;
+    size_t used = 0;
     int64_t entry = -1;
     Date entryDate;
     bool late = false;
     int64_t origem = 0;
     Decimal debits;
 
+    SpedRecord& h = rec("I200");
+    SpedRecord& l = rec("I250");
+    const int hNum = h.indexOf("NUM_LCTO"), hDate = h.indexOf("DT_LCTO"),
+              hValue = h.indexOf("VL_LCTO"), hInd = h.indexOf("IND_LCTO"),
+              hExt = h.indexOf("DT_LCTO_EXT");
+    const int lCta = l.indexOf("COD_CTA"), lCcus = l.indexOf("COD_CCUS"), lValue = l.indexOf("VL_DC"),
+              lInd = l.indexOf("IND_DC"), lHist = l.indexOf("COD_HIST_PAD"), lText = l.indexOf("HIST");
+    const std::string periodEnd = dateText(e_);
     auto flush = [&] {
         if (entry < 0) return;
-        if (!items.empty() && debits.units() > 0) {
-            auto& h = rec("I200");
-            h.set("NUM_LCTO", entry);
-            h.set("DT_LCTO", dateText(late ? e_ : entryDate));
-            h.setAmount("VL_LCTO", debits);
-            h.set("IND_LCTO", late ? "X" : origem == 9 ? "E" : "N");
-            h.set("DT_LCTO_EXT", late ? dateText(entryDate) : " ");
+        if (used > 0 && debits.units() > 0) {
+            h.setAt(hNum, std::to_string(entry));
+            h.setAt(hDate, late ? periodEnd : dateText(entryDate));
+            h.setAt(hValue, formatGeneral(debits));
+            h.setAt(hInd, late ? "X" : origem == 9 ? "E" : "N");
+            h.setAt(hExt, late ? dateText(entryDate) : " ");
             put(h);
-            for (Item& it : items) {
-                auto& l = rec("I250");
-                l.set("COD_CTA", it.cls).set("COD_CCUS", it.ccus);
-                l.set("VL_DC", it.valor.isNull() ? "0" : formatGeneral(it.valor.asDouble()));
-                l.set("IND_DC", it.tipo).set("COD_HIST_PAD", it.codHist).set("HIST", it.hist);
+            for (size_t k = 0; k < used; ++k) {
+                const Item& it = items[k];
+                l.setAt(lCta, *it.cls).setAt(lCcus, it.ccus).setAt(lValue, it.valor);
+                l.setAt(lInd, it.tipo).setAt(lHist, it.codHist);
+                l.setAt(lText, it.hist);
                 put(l);
             }
         }
-        items.clear();
+        used = 0;
         debits = Decimal();
     };
 
@@ -862,24 +924,27 @@ void EcdRun::writeI200() {
             entry = id;
             entryDate = q.field(1).asDate();
             origem = q.field(2).asInt();
-            late = q.field(4).asInt() == 1;
+            late = q.field(3).asInt() == 1;
         }
-        const std::string tipo = q.field(9).asString();
-        if (tipo == "D") debits += amountOf(q.field(8));
-        const Account* a = chart_->find(q.field(6).asInt());
+        const std::string tipo = q.field(8).asString();
+        const bool debit = tipo == "D";
+        if (debit) debits += amountOf(q.field(7));
+        const Account* a = chart_->find(q.field(5).asInt());
         if (!a || !a->levelOk()) continue;
         if (!layout_.inactiveAccounts && !a->ativa) continue;
-        Item it;
-        it.cls = a->clsRaw;  // as stored
-        it.ccus = q.field(7).asString();
-        it.valor = q.field(8);
+        if (used == items.size()) items.emplace_back();
+        Item& it = items[used++];
+        it.cls = &a->clsRaw;  // as stored
+        it.ccus = q.field(6).asString();
+        it.valor = q.field(7).isNull() ? "0" : formatGeneral(q.field(7).asDouble());
         it.tipo = tipo;
-        if (!q.field(11).isNull())
-            it.codHist = (layout_.historyByItem && q.field(13).asInt() == 1)
-                             ? q.field(10).asString()
-                             : q.field(12).asString();
-        it.hist = late ? q.field(5).asString() : " ";
-        items.push_back(std::move(it));
+        it.codHist.clear();
+        auto hist = q.field(10).isNull() ? histories.end() : histories.find(q.field(10).asInt());
+        if (hist != histories.end())
+            it.codHist = (layout_.historyByItem && hist->second.byItem)
+                             ? std::to_string(q.field(9).asInt())
+                             : hist->second.codigo;
+        it.hist = late ? q.field(4).asString() : " ";
     }
     flush();
 }
