@@ -75,6 +75,10 @@ TF_ApuracaoContabilDetalhe::TF_ApuracaoContabilDetalhe(TF_ApuracaoContabil& list
     ligaEventos();
     ligaArquivos();
     F_Mensagem = new framework::TF_Mensagem(this);
+    F_Mensagem->setWindowTitle("Apuração Contábil");
+    // Single border, the system menu only.
+    F_Mensagem->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint);
     resize(1000, 720);
 }
 

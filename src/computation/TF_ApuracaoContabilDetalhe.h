@@ -125,8 +125,8 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     void gravaArquivoGerado(const QString& caminho, const char* coluna);
     // Runs one update of the computation row, committed at once unless the
     // caller's transaction is open.
-    void atualizaApuracao(const std::string& sql,
-                          std::vector<std::pair<std::string, hostdb::Value>> params);
+    int64_t atualizaApuracao(const std::string& sql,
+                             std::vector<std::pair<std::string, hostdb::Value>> params);
 
     // Field rules.
     void regraScp();

@@ -82,19 +82,17 @@ void TF_ApuracaoContabilDetalhe::ligaArquivos() {
     f->edtCaminhoECF->installEventFilter(this);
 }
 
-void TF_ApuracaoContabilDetalhe::atualizaApuracao(
+int64_t TF_ApuracaoContabilDetalhe::atualizaApuracao(
     const std::string& sql, std::vector<std::pair<std::string, hostdb::Value>> params) {
     hostdb::Connection& db = lista_.Data_Base;
     params.emplace_back("ID", apuracao_.value("ID_APURACAO_CONTABIL"));
     const std::string update =
         "UPDATE APURACAO_CONTABIL SET " + sql + " WHERE ID_APURACAO_CONTABIL = :ID";
-    if (db.inTransaction()) {
-        db.execute(update, params);
-        return;
-    }
+    if (db.inTransaction()) return db.execute(update, params);
     hostdb::Transaction t(db);
-    db.execute(update, params);
+    int64_t linhas = db.execute(update, params);
     t.commit();
+    return linhas;
 }
 
 // ---------------------------------------------------------------- paths
@@ -107,9 +105,6 @@ void TF_ApuracaoContabilDetalhe::btnCaminhoClick(QLineEdit* caminho, const QStri
 // ---------------------------------------------------------------- waiting window
 
 void TF_ApuracaoContabilDetalhe::mostraMensagem(bool ativa, const QString& tipoArquivo) {
-    F_Mensagem->setWindowTitle(kTitulo);
-    F_Mensagem->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                               Qt::WindowSystemMenuHint);
     if (ativa) {
         F_Mensagem->lblMensagem2->setText("Gerando arquivo " + tipoArquivo + "...");
         F_Mensagem->show();
@@ -199,9 +194,13 @@ void TF_ApuracaoContabilDetalhe::btnAnexarTermoClick() {
     QString arquivo = framework::openFileDialog("Termo de Verificação", "RTF Files|*.rtf");
     if (arquivo.isEmpty()) return;
     try {
+        // The document goes straight into the row, which a new computation
+        // does not have until it is saved.
+        if (apuracao_.state() == hostdb::DatasetState::Insert) salva();
         const std::string nome = QFileInfo(arquivo).fileName().toStdString();
-        atualizaApuracao("ECD_ARQUIVO_RTF = :ARQUIVO, ECD_NOME_ARQUIVO_RTF = :NOME",
-                         {{"ARQUIVO", hostdb::Blob{leArquivo(arquivo)}}, {"NOME", nome}});
+        if (atualizaApuracao("ECD_ARQUIVO_RTF = :ARQUIVO, ECD_NOME_ARQUIVO_RTF = :NOME",
+                             {{"ARQUIVO", hostdb::Blob{leArquivo(arquivo)}}, {"NOME", nome}}) == 0)
+            throw std::runtime_error(" A apuração não foi encontrada.");
         apuracao_.post();
         Altera();
         apuracao_.setValue("ECD_NOME_ARQUIVO_RTF", nome);

@@ -217,6 +217,17 @@ class ArquivosApuracaoTest : public QObject {
             QVERIFY(f.campo(101, "ECD_ARQUIVO_RTF").isNull());
             t.cancel();
         });
+        // A new computation is saved first, so the document has a row to go to.
+        f.novo([&] {
+            auto& t = f.lista().MainTable;
+            t.setValue("DATA_INICIAL", Date(2023, 1, 1));
+            t.setValue("DATA_FINAL", Date(2023, 12, 31));
+            f.script.answerFile(dir.filePath("termo.rtf"));
+            f.detalhe().fechamento->btnAnexarTermo->click();
+            const int64_t id = t.value("ID_APURACAO_CONTABIL").asInt();
+            QCOMPARE(bytes(f.campo(id, "ECD_ARQUIVO_RTF")), rtf);
+            QCOMPARE(f.campo(id, "ECD_NOME_ARQUIVO_RTF").asString(), std::string("termo.rtf"));
+        });
         // Closed: the term can no longer be changed.
         f.db().execute(
             "UPDATE APURACAO_CONTABIL SET DATA_FECHAMENTO = '2023-07-25', USUARIO_FECHAMENTO = "
