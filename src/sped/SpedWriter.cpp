@@ -13,7 +13,7 @@ namespace {
 constexpr size_t kBufferSize = 1 << 20;
 }
 
-SpedWriter::SpedWriter(const std::string& path) : path_(path) {
+SpedWriter::SpedWriter(const std::string& path) : path_(path), lastCount_(perRegister_.end()) {
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_)
         throw std::runtime_error("Não foi possível criar o arquivo " + path + ": " +
@@ -137,11 +137,12 @@ void SpedWriter::end() {
     put("\r\n");
     inRecord_ = false;
     ++records_;
-    auto it = perRegister_.find(current_);
-    if (it == perRegister_.end())
-        perRegister_.emplace(current_, 1);
-    else
-        ++it->second;
+    // Lines of one register come in runs: the last counter found is kept.
+    if (lastCount_ == perRegister_.end() || lastCount_->first != current_) {
+        lastCount_ = perRegister_.find(current_);
+        if (lastCount_ == perRegister_.end()) lastCount_ = perRegister_.emplace(current_, 0).first;
+    }
+    ++lastCount_->second;
     if (!current_.empty()) ++perBlock_[static_cast<unsigned char>(current_[0])];
     if (progress_ && records_ % progressEvery_ == 0) progress_(records_);
 }

@@ -67,6 +67,7 @@ class SpedWriter {
     std::FILE* file_ = nullptr;
     std::string buffer_;
     std::map<std::string, int64_t, std::less<>> perRegister_;
+    std::map<std::string, int64_t, std::less<>>::iterator lastCount_;
     int64_t perBlock_[256] = {};
     int64_t records_ = 0;
     std::string current_;

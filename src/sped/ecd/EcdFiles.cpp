@@ -5,7 +5,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace sped::ecd {
 
@@ -54,9 +57,13 @@ EcdFileNames ecdFileNames(const std::string& finalName, const hostdb::DateTime& 
 
 void substituiTotalizadores(const EcdFileNames& names, const EcdTotals& totals) {
     {
-        std::ifstream in(names.work, std::ios::binary);
+        // Copied in large blocks; only the lines that begin with a pending
+        // placeholder's record are looked at, and none once all are filled.
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(names.work.c_str(), "rb"),
+                                                          &std::fclose);
         if (!in) throw std::runtime_error("Não foi possível abrir o arquivo " + names.work);
-        std::ofstream out(names.stamped, std::ios::binary | std::ios::trunc);
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(
+            std::fopen(names.stamped.c_str(), "wb"), &std::fclose);
         if (!out) throw std::runtime_error("Não foi possível criar o arquivo " + names.stamped);
         struct Placeholder {
             const char* prefix;
@@ -66,21 +73,58 @@ void substituiTotalizadores(const EcdFileNames& names, const EcdTotals& totals) 
         } ph[] = {{"|I030|", "QTD_LIN_I030", totals.totalLines, false},
                   {"|J900|", "QTD_LIN_J900", totals.totalLines, false},
                   {"|I990|", "QTD_LIN_I990", totals.blockILines, false}};
+        int pending = 3;
+        const std::string writeError = "Erro ao gravar o arquivo " + names.stamped;
+        auto write = [&](const char* p, size_t n) {
+            if (n && std::fwrite(p, 1, n, out.get()) != n) throw std::runtime_error(writeError);
+        };
+        constexpr size_t kBlock = 1 << 20;
+        std::string buf;      // unread bytes: whole lines and a partial last one
         std::string line;
-        while (std::getline(in, line)) {
-            for (auto& p : ph) {
-                if (p.done || line.rfind(p.prefix, 0) != 0) continue;
-                auto at = line.find(p.word);
-                if (at != std::string::npos) {
-                    line.replace(at, std::strlen(p.word), std::to_string(p.value));
+        std::vector<char> block(kBlock);
+        bool atEnd = false;
+        while (!atEnd) {
+            size_t n = std::fread(block.data(), 1, kBlock, in.get());
+            if (n < kBlock) {
+                if (std::ferror(in.get()))
+                    throw std::runtime_error("Erro ao ler o arquivo " + names.work);
+                atEnd = true;
+            }
+            if (pending == 0) {
+                write(block.data(), n);
+                continue;
+            }
+            buf.append(block.data(), n);
+            size_t start = 0;
+            while (start < buf.size()) {
+                size_t nl = buf.find('\n', start);
+                if (nl == std::string::npos && !atEnd) break;  // completed by the next block
+                size_t end = nl == std::string::npos ? buf.size() : nl + 1;
+                std::string_view l(buf.data() + start, end - start);
+                bool replaced = false;
+                for (auto& p : ph) {
+                    if (p.done || l.rfind(p.prefix, 0) != 0) continue;
+                    auto at = l.find(p.word);
+                    if (at == std::string_view::npos) continue;
+                    if (!replaced) line.assign(l);
+                    line.replace(line.find(p.word), std::strlen(p.word), std::to_string(p.value));
+                    l = line;
+                    replaced = true;
                     p.done = true;
+                    --pending;
+                }
+                write(l.data(), l.size());
+                start = end;
+                if (pending == 0) {  // the rest as it is
+                    write(buf.data() + start, buf.size() - start);
+                    start = buf.size();
                 }
             }
-            out << line;
-            if (!in.eof()) out << '\n';
+            buf.erase(0, start);
         }
-        out.flush();
-        if (!out) throw std::runtime_error("Erro ao gravar o arquivo " + names.stamped);
+        write(buf.data(), buf.size());
+        if (std::fflush(out.get()) != 0) throw std::runtime_error(writeError);
+        if (std::fclose(out.release()) != 0) throw std::runtime_error(writeError);
     }
     std::error_code ec;
     std::filesystem::remove(names.final, ec);

@@ -829,13 +829,11 @@ void EcdRun::writeI150() {
 void EcdRun::writeI200() {
     // Items of the selected branches straight from one query in file order;
     // only one entry's items are held at a time.
-    // Only what the lines need leaves the database: the document orders the
-    // rows but is not read, and the few histories are held in memory.
+    // The few histories are held in memory rather than joined to every item.
     const std::string cols =
-        "SELECT L.ID_LANCAMENTO_CONTABIL AS ID, L.DATA AS DATA, L.ORIGEM AS ORIGEM,"
-        " L.DOCUMENTO AS DOC, %EXT% AS EXT, %MOTIVO% AS MOTIVO, I.CODIGO_CONTA_CONTABIL AS CONTA,"
-        " I.CODIGO_OBJETO_CUSTO AS CCUS, I.VALOR AS VALOR, I.TIPO AS TIPO,"
-        " I.ID_ITEM_LANCAMENTO AS ITEM, L.ID_HISTORICO AS HIST"
+        "SELECT L.ID_LANCAMENTO_CONTABIL, L.DATA, L.ORIGEM, L.DOCUMENTO, %EXT% AS EXT,"
+        " %MOTIVO% AS MOTIVO, I.CODIGO_CONTA_CONTABIL, I.CODIGO_OBJETO_CUSTO, I.VALOR, I.TIPO,"
+        " I.ID_ITEM_LANCAMENTO, L.ID_HISTORICO"
         " FROM LANCAMENTO_CONTABIL L"
         " JOIN ITEM_LANCAMENTO_CONTABIL I ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL";
     struct History {
@@ -865,8 +863,7 @@ void EcdRun::writeI200() {
                " AND NOT (L.CODIGO_EMPRESA = :E AND L.DATA >= :S AND L.DATA < :F1) AND " +
                kInBranchList;
     // The item breaks ties inside an entry, so its items keep their order.
-    sql = "SELECT ID, DATA, ORIGEM, EXT, MOTIVO, CONTA, CCUS, VALOR, TIPO, ITEM, HIST FROM (" +
-          sql + ") R ORDER BY DATA, DOC, ID, ITEM";
+    sql += " ORDER BY 2, 4, 1, 11";
     Query q(c_, sql);
     q.bind("E", company_).bind("S", s_).bind("F1", e_.addDays(1));
     if (q.hasParam("ID")) q.bind("ID", o_.computationId).bind("D1980", Date(1980, 1, 1));
@@ -924,27 +921,27 @@ void EcdRun::writeI200() {
             entry = id;
             entryDate = q.field(1).asDate();
             origem = q.field(2).asInt();
-            late = q.field(3).asInt() == 1;
+            late = q.field(4).asInt() == 1;
         }
-        const std::string tipo = q.field(8).asString();
+        const std::string tipo = q.field(9).asString();
         const bool debit = tipo == "D";
-        if (debit) debits += amountOf(q.field(7));
-        const Account* a = chart_->find(q.field(5).asInt());
+        if (debit) debits += amountOf(q.field(8));
+        const Account* a = chart_->find(q.field(6).asInt());
         if (!a || !a->levelOk()) continue;
         if (!layout_.inactiveAccounts && !a->ativa) continue;
         if (used == items.size()) items.emplace_back();
         Item& it = items[used++];
         it.cls = &a->clsRaw;  // as stored
-        it.ccus = q.field(6).asString();
-        it.valor = q.field(7).isNull() ? "0" : formatGeneral(q.field(7).asDouble());
+        it.ccus = q.field(7).asString();
+        it.valor = q.field(8).isNull() ? "0" : formatGeneral(q.field(8).asDouble());
         it.tipo = tipo;
         it.codHist.clear();
-        auto hist = q.field(10).isNull() ? histories.end() : histories.find(q.field(10).asInt());
+        auto hist = q.field(11).isNull() ? histories.end() : histories.find(q.field(11).asInt());
         if (hist != histories.end())
             it.codHist = (layout_.historyByItem && hist->second.byItem)
-                             ? std::to_string(q.field(9).asInt())
+                             ? std::to_string(q.field(10).asInt())
                              : hist->second.codigo;
-        it.hist = late ? q.field(4).asString() : " ";
+        it.hist = late ? q.field(5).asString() : " ";
     }
     flush();
 }
