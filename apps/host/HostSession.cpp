@@ -13,7 +13,8 @@ std::unique_ptr<HostSession> HostSession::open(const SessionOptions& options) {
     s->options_ = options;
     hostdb::DatabaseLocation where;
     bool create = false;
-    if (!options.pgConnInfo.isEmpty()) {
+    if (options.pg || !options.pgConnInfo.isEmpty()) {
+        where.pg = true;
         where.pgConnInfo = options.pgConnInfo.toStdString();
     } else {
         where.sqlitePath = options.sqlitePath.toStdString();
@@ -43,7 +44,7 @@ void HostSession::writeSessionParameters() {
 }
 
 QString HostSession::description() const {
-    return options_.pgConnInfo.isEmpty() ? options_.sqlitePath : QStringLiteral("PostgreSQL");
+    return !options_.pg && options_.pgConnInfo.isEmpty() ? options_.sqlitePath : QStringLiteral("PostgreSQL");
 }
 
 }  // namespace host

@@ -9,6 +9,7 @@ namespace host {
 struct SessionOptions {
     QString sqlitePath;
     QString pgConnInfo;
+    bool pg = false;  // PostgreSQL, even with an empty string (libpq's PG* variables)
     QString language = "1";
     long long company = 1;
     QString user = "CONTADOR";

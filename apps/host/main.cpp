@@ -17,6 +17,7 @@
 #include <cstdlib>
 
 #include "HostSession.h"
+#include "hostdb/pg/PgConnection.h"
 
 namespace {
 
@@ -70,7 +71,14 @@ int main(int argc, char** argv) {
     opts.company = cli.value(companyOpt).toLongLong();
     opts.user = cli.value(userOpt);
     if (cli.isSet(pgOpt)) {
+        opts.pg = true;
         opts.pgConnInfo = cli.value(pgOpt);
+        // A password on the command line is visible to every user of the machine.
+        if (hostdb::connInfoHasPassword(opts.pgConnInfo.toStdString())) {
+            QMessageBox::critical(nullptr, "kalvo-host",
+                                  "Não informe a senha em --pg: use PGPASSWORD ou ~/.pgpass.");
+            return 2;
+        }
     } else {
         QString db = cli.value(dbOpt);
         if (db.isEmpty()) {

@@ -154,8 +154,11 @@ std::string sqlType(const std::string& type, Backend b) {
     if (type == "AMOUNT") return pg ? "NUMERIC(18,2)" : "REAL";
     if (type == "PCT") return pg ? "NUMERIC(12,4)" : "REAL";
     if (type == "NUM") return pg ? "NUMERIC" : "REAL";
-    if (type == "TEXT") return "TEXT";
-    if (type.rfind("TEXT(", 0) == 0) return "VARCHAR" + type.substr(4);
+    // Byte order on the server as on SQLite, whatever the cluster's locale:
+    // classifications and codes must sort the same in the files of both.
+    const char* collate = pg ? " COLLATE \"C\"" : "";
+    if (type == "TEXT") return std::string("TEXT") + collate;
+    if (type.rfind("TEXT(", 0) == 0) return "VARCHAR" + type.substr(4) + collate;
     if (type == "DATE") return "DATE";
     if (type == "TIMESTAMP") return "TIMESTAMP";
     if (type == "BLOB") return pg ? "BYTEA" : "BLOB";
