@@ -737,8 +737,25 @@ void EcdRun::writeI075() {
     const std::string byItem = layout_.historyByItem ? "COALESCE(H.ENVIA_NUM_LANC_ECD, 0)" : "0";
     // Plain histories are few: held in memory. Item histories are streamed in
     // code order and merged with them.
-    Query plain(c_, "SELECT DISTINCT H.CODIGO_HISTORICO, H.DESCRICAO" + entries + " AND " + byItem +
-                        " <> 1");
+    // Each history is looked for among the entries until one is found, so the
+    // journal is not read in full for a handful of rows.
+    const std::string inPeriod =
+        "EXISTS (SELECT 1 FROM LANCAMENTO_CONTABIL L"
+        " JOIN ITEM_LANCAMENTO_CONTABIL I ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
+        " WHERE L.ID_HISTORICO = H.ID_HISTORICO AND L.CODIGO_EMPRESA = :E AND L.DATA >= :S"
+        " AND L.DATA < :F1 AND " +
+        std::string(kInBranchList) + ")";
+    const std::string inLate =
+        layout_.lateEntries
+            ? " OR EXISTS (SELECT 1 FROM LANCAMENTO_EXTEMPORANEO X"
+              " JOIN LANCAMENTO_CONTABIL L ON L.ID_LANCAMENTO_CONTABIL = X.ID_LANCAMENTO_CONTABIL"
+              " JOIN ITEM_LANCAMENTO_CONTABIL I"
+              "  ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
+              " WHERE X.ID_APURACAO_CONTABIL = :ID AND L.ID_HISTORICO = H.ID_HISTORICO AND " +
+                  std::string(kInBranchList) + ")"
+            : std::string();
+    Query plain(c_, "SELECT DISTINCT H.CODIGO_HISTORICO, H.DESCRICAO FROM HISTORICO H WHERE " +
+                        byItem + " <> 1 AND (" + inPeriod + inLate + ")");
     std::vector<std::pair<std::string, std::string>> fixed;
     plain.bind("E", company_).bind("S", s_).bind("F1", e_.addDays(1));
     if (plain.hasParam("ID")) plain.bind("ID", o_.computationId);
