@@ -304,6 +304,12 @@ void TF_ApuracaoContabilDetalhe::FormShow() {
     mudandoAba_ = false;
 }
 
+bool TF_ApuracaoContabilDetalhe::FormClose() {
+    // The running generation still uses the record.
+    if (gerando_) return false;
+    return TF_DetailGrid5::FormClose();
+}
+
 void TF_ApuracaoContabilDetalhe::hideEvent(QHideEvent* event) {
     // The form-of-computation rule belongs to this window only while it is open.
     apuracao_.setValidator("ECF_FORMA_APURACAO", [](hostdb::Dataset&, const hostdb::Value&) {});

@@ -94,6 +94,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
 
     void FormCreate() override;
     void FormShow() override;
+    bool FormClose() override;
 
   protected:
     void hideEvent(QHideEvent* event) override;
@@ -159,6 +160,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     hostdb::Dataset& apuracao_;
     QString NewDataInicial, OldDataInicial;
     bool apFechada = false;
+    bool gerando_ = false;  // an ECF file is being written
     bool mudandoAba_ = false;
     int ouvinte_ = 0;
     QString versaoEcd_, versaoEcf_;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -54,6 +55,31 @@ void gravaBytes(const QString& caminho, const std::vector<unsigned char>& bytes)
     if (!out)
         throw std::runtime_error("Não foi possível gravar o arquivo " + caminho.toStdString());
 }
+
+// While a file is written the window takes no input (no second run, no save,
+// no closing) but keeps painting: the run processes its events.
+class JanelaOcupada {
+  public:
+    JanelaOcupada(QWidget* janela, QWidget* aviso, bool& ocupada) : ocupada_(ocupada) {
+        ocupada_ = true;
+        for (QWidget* w : janela->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w != aviso && w->isEnabled()) {
+                w->setEnabled(false);
+                desligados_.push_back(w);
+            }
+    }
+    ~JanelaOcupada() {
+        for (auto& w : desligados_)
+            if (w) w->setEnabled(true);
+        ocupada_ = false;
+    }
+    JanelaOcupada(const JanelaOcupada&) = delete;
+    JanelaOcupada& operator=(const JanelaOcupada&) = delete;
+
+  private:
+    bool& ocupada_;
+    std::vector<QPointer<QWidget>> desligados_;
+};
 
 void erroTitulado(const QString& texto) {
     framework::messageDlg(texto, framework::MsgType::Error, framework::mbOK, kTitulo);
@@ -245,6 +271,7 @@ std::unique_ptr<TF_ExportacaoECD_90> TF_ApuracaoContabilDetalhe::criaGeradorECD(
 }
 
 void TF_ApuracaoContabilDetalhe::btnGerarECDClick() {
+    if (gerando_) return;
     const hostdb::Value id = apuracao_.value("ID_APURACAO_CONTABIL");
     if (!ApuracaoFechada(id.asInt())) {
         framework::messageDlg(
@@ -323,6 +350,7 @@ void TF_ApuracaoContabilDetalhe::informaSucesso(const std::string& texto) {
 }
 
 void TF_ApuracaoContabilDetalhe::btnGerarECFClick() {
+    if (gerando_) return;
     const hostdb::Value id = apuracao_.value("ID_APURACAO_CONTABIL");
     if (!ApuracaoFechada(id.asInt())) {
         erroTitulado("A Apuração Contábil precisa estar fechada para gerar o arquivo do SPED ECF!");
@@ -353,6 +381,7 @@ void TF_ApuracaoContabilDetalhe::btnGerarECFClick() {
                               db, inicio.asDate(),
                               sit.isNull() ? std::nullopt : std::optional<int64_t>(sit.asInt()))
                               .value_or("");
+    JanelaOcupada ocupada(this, F_Mensagem, gerando_);
     mostraMensagem(true, QString("ECF"));
 
     // One generator per run, so nothing of an earlier run carries over.

@@ -453,22 +453,37 @@ class ArquivosApuracaoTest : public QObject {
     }
 
     // Each press gets a new generator: the second file equals the first.
+    // While a run lasts the window shows the waiting window and takes no
+    // second run, no save and no closing.
     void duasGeracoesEcfSeguidas() {
         QTemporaryDir dir;
         ApuracaoFixture f{Demo{}};
         fecha2023(f);
         QByteArray primeiro;
+        QString espera;
+        bool travada = false;
         f.altera(2, [&] {
-            auto* fe = f.detalhe().fechamento;
+            auto& d = f.detalhe();
+            auto* fe = d.fechamento;
             QCOMPARE(fe->lblVersaoECF->text(), QString("0010"));
             fe->edtCaminhoECF->setText(dir.filePath("ECF.txt"));
+            QTimer::singleShot(0, &d, [&] {
+                espera = d.F_Mensagem->isVisible() ? d.F_Mensagem->lblMensagem2->text() : "";
+                travada = !d.B_Grava->isEnabled();
+                fe->btnGerarECF->click();
+                d.close();
+            });
             fe->btnGerarECF->click();
+            QVERIFY(d.isVisible());
+            QVERIFY(d.B_Grava->isEnabled());
             primeiro = le(dir.filePath("ECF.txt"));
             fe->btnGerarECF->click();
             QVERIFY(!f.detalhe().F_Mensagem->isVisible());
             fe->edtCaminhoECF->setText(dir.filePath("copia.txt"));
             fe->btnExportarECF->click();
         });
+        QCOMPARE(espera, QString("Gerando arquivo ECF..."));
+        QVERIFY(travada);
         QCOMPARE(contagem(f.script.texts(), sped::ecf::kEcfSucesso), 2);
         QVERIFY(primeiro.startsWith("|0000|LECF|0010|"));
         QCOMPARE(le(dir.filePath("ECF.txt")), primeiro);
