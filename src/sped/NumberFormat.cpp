@@ -26,10 +26,10 @@ std::string unitsText(int64_t units, int decimals) {
     uint64_t frac = magnitude % Decimal::kUnit;
     std::string s = std::to_string(whole);
     if (decimals > 0) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "%04u", static_cast<unsigned>(frac));
+        const char digits[4] = {static_cast<char>('0' + frac / 1000), static_cast<char>('0' + frac / 100 % 10),
+                                static_cast<char>('0' + frac / 10 % 10), static_cast<char>('0' + frac % 10)};
         s += ',';
-        s.append(buf, static_cast<size_t>(decimals));
+        s.append(digits, static_cast<size_t>(decimals));
     }
     if (negative && magnitude != 0) s.insert(s.begin(), '-');
     return s;

@@ -779,27 +779,103 @@ void EcdRun::writeI075() {
         Query h(c_, "SELECT ID_HISTORICO, DESCRICAO FROM HISTORICO");
         for (h.open(); !h.eof(); h.next())
             descriptions.emplace(h.field(0).asInt(), h.field(1).asString());
-        Query items(c_,
-                    "SELECT I.ID_ITEM_LANCAMENTO, L.ID_HISTORICO, L.DOCUMENTO, L.COMPLEMENTO,"
-                    " I.COMPLEMENTO" +
-                        entries + " AND " + byItem +
-                        " = 1 ORDER BY CAST(I.ID_ITEM_LANCAMENTO AS VARCHAR(20))");
-        items.bind("E", company_).bind("S", s_).bind("F1", e_.addDays(1));
-        if (items.hasParam("ID")) items.bind("ID", o_.computationId);
+        // Numbers of one length are in text order when in numeric order: one
+        // stream per length, read along the items' key without a sort, and
+        // the late entries' few items sorted by the database, merged by text.
+        const std::string columns =
+            "SELECT I.ID_ITEM_LANCAMENTO, L.ID_HISTORICO, L.DOCUMENTO, L.COMPLEMENTO,"
+            " I.COMPLEMENTO";
+        const std::string flagged = " AND " + byItem + " = 1";
+        std::vector<std::unique_ptr<Query>> streams;
+        auto open = [&](const std::string& sql) {
+            auto q = std::make_unique<Query>(c_, sql);
+            if (q->hasParam("E")) q->bind("E", company_).bind("S", s_).bind("F1", e_.addDays(1));
+            if (q->hasParam("ID")) q->bind("ID", o_.computationId);
+            return q;
+        };
+        // The items of the period's entries lie between the smallest and the
+        // largest item of the entries numbered like them.
+        Value entryLo, entryHi, lo, hi;
+        {
+            Query w(c_,
+                    "SELECT MIN(ID_LANCAMENTO_CONTABIL), MAX(ID_LANCAMENTO_CONTABIL)"
+                    " FROM LANCAMENTO_CONTABIL WHERE CODIGO_EMPRESA = :E AND DATA >= :S"
+                    " AND DATA < :F1");
+            w.bind("E", company_).bind("S", s_).bind("F1", e_.addDays(1)).open();
+            entryLo = w.field(0);
+            entryHi = w.field(1);
+        }
+        if (!entryLo.isNull()) {
+            Query w(c_,
+                    "SELECT MIN(ID_ITEM_LANCAMENTO), MAX(ID_ITEM_LANCAMENTO)"
+                    " FROM ITEM_LANCAMENTO_CONTABIL"
+                    " WHERE ID_LANCAMENTO_CONTABIL >= :A AND ID_LANCAMENTO_CONTABIL <= :B");
+            w.bind("A", entryLo).bind("B", entryHi).open();
+            lo = w.field(0);
+            hi = w.field(1);
+        }
+        const std::string periodSql =
+            columns +
+            " FROM ITEM_LANCAMENTO_CONTABIL I"
+            " JOIN LANCAMENTO_CONTABIL L ON L.ID_LANCAMENTO_CONTABIL = I.ID_LANCAMENTO_CONTABIL"
+            " JOIN HISTORICO H ON H.ID_HISTORICO = L.ID_HISTORICO"
+            " WHERE I.ID_ITEM_LANCAMENTO >= :LO AND I.ID_ITEM_LANCAMENTO <= :HI"
+            " AND L.CODIGO_EMPRESA = :E AND L.DATA >= :S AND L.DATA < :F1 AND " +
+            std::string(kInBranchList) + flagged + " ORDER BY I.ID_ITEM_LANCAMENTO";
+        constexpr int64_t kLargest = 999'999'999'999'999'999;  // 18 digits
+        if (!lo.isNull() && lo.asInt() >= 1 && hi.asInt() <= kLargest) {
+            const int64_t from = lo.asInt(), to = hi.asInt();
+            for (int64_t first = 1; first <= to && first <= kLargest; first *= 10) {
+                const int64_t last = first * 10 - 1;
+                if (last < from) continue;
+                auto q = open(periodSql);
+                q->bind("LO", std::max(first, from)).bind("HI", std::min(last, to));
+                streams.push_back(std::move(q));
+            }
+        } else if (!lo.isNull()) {  // numbers out of that range: the database sorts them
+            auto q = open(columns + entries + flagged +
+                          " ORDER BY CAST(I.ID_ITEM_LANCAMENTO AS VARCHAR(20))");
+            streams.push_back(std::move(q));
+        }
+        if (layout_.lateEntries)
+            streams.push_back(open(
+                columns +
+                " FROM LANCAMENTO_EXTEMPORANEO X"
+                " JOIN LANCAMENTO_CONTABIL L ON L.ID_LANCAMENTO_CONTABIL = X.ID_LANCAMENTO_CONTABIL"
+                " JOIN ITEM_LANCAMENTO_CONTABIL I"
+                "  ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
+                " JOIN HISTORICO H ON H.ID_HISTORICO = L.ID_HISTORICO"
+                " WHERE X.ID_APURACAO_CONTABIL = :ID AND " +
+                std::string(kInBranchList) + flagged +
+                " ORDER BY CAST(I.ID_ITEM_LANCAMENTO AS VARCHAR(20))"));
+        std::vector<std::string> heads(streams.size());
+        for (size_t k = 0; k < streams.size(); ++k) {
+            streams[k]->open();
+            if (!streams[k]->eof()) heads[k] = std::to_string(streams[k]->field(0).asInt());
+        }
         SpedRecord& l = rec("I075");
         const int cod = l.indexOf("COD_HIST"), descr = l.indexOf("DESCR_HIST");
         std::pair<std::string, std::string> line;
         std::string lastCod;
-        for (items.open(); !items.eof(); items.next()) {
-            line.first = std::to_string(items.field(0).asInt());
-            if (line.first == lastCod) continue;
-            auto d = descriptions.find(items.field(1).asInt());
-            line.second = descrHist(historyText(
-                d == descriptions.end() ? std::string_view() : std::string_view(d->second),
-                items.field(2).asString(), items.field(3).asString(), items.field(4).asString()));
-            lastCod = line.first;
-            emitUpTo(&line);
-            put(l.setAt(cod, line.first).setAt(descr, line.second));
+        for (;;) {
+            size_t k = streams.size();
+            for (size_t j = 0; j < streams.size(); ++j)
+                if (!streams[j]->eof() && (k == streams.size() || heads[j] < heads[k])) k = j;
+            if (k == streams.size()) break;
+            Query& items = *streams[k];
+            line.first = heads[k];
+            if (line.first != lastCod) {
+                auto d = descriptions.find(items.field(1).asInt());
+                line.second = descrHist(historyText(
+                    d == descriptions.end() ? std::string_view() : std::string_view(d->second),
+                    items.field(2).asString(), items.field(3).asString(),
+                    items.field(4).asString()));
+                lastCod = line.first;
+                emitUpTo(&line);
+                put(l.setAt(cod, line.first).setAt(descr, line.second));
+            }
+            items.next();
+            if (!items.eof()) heads[k] = std::to_string(items.field(0).asInt());
         }
     }
     emitUpTo(nullptr);
