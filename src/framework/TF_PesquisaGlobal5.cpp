@@ -134,7 +134,8 @@ hostdb::Value TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, 
         ~CloseQuery() { q.close(); }
     } closeQuery{*Query};
 
-    std::vector<std::string> lines = {"SELECT * FROM (", SQL, ")", kClausulaWhere,
+    // PostgreSQL before 16 wants a name for a subquery in FROM.
+    std::vector<std::string> lines = {"SELECT * FROM (", SQL, ") PESQUISA", kClausulaWhere,
                                       kClausulaOrderBy};
     QString order = QString::fromStdString(OrderField).trimmed();
     if (!order.isEmpty()) lines.push_back("ORDER BY " + quotedName(order.toStdString()));
