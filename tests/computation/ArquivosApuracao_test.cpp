@@ -493,22 +493,41 @@ class ArquivosApuracaoTest : public QObject {
         QCOMPARE(f.campo(2, "ULTIMA_DATA_GERACAO_ECF").asDate(), util::DataServidor(f.db()).date());
     }
 
-    // A failed ECF run reports the error; the partial file is stored but the
-    // computation is not stamped.
+    // A failed ECF run reports the error; what was written is stored (a
+    // path that cannot be created leaves nothing) but the computation is not
+    // stamped.
+    void geracaoEcfQueFalhaNaoAssina_data() {
+        QTest::addColumn<bool>("pastaExiste");
+        QTest::addColumn<bool>("parcialGuardado");
+        QTest::newRow("caminho impossível") << false << false;
+        QTest::newRow("falha no meio") << true << true;
+    }
     void geracaoEcfQueFalhaNaoAssina() {
+        QFETCH(bool, pastaExiste);
+        QFETCH(bool, parcialGuardado);
         QTemporaryDir dir;
         ApuracaoFixture f{Demo{}};
         fecha2023(f);
+        // Block Y, near the end of the file, cannot read its partners.
+        if (pastaExiste) f.db().execute("DROP TABLE APURACAO_CONTABIL_SOCIOS");
+        const QString caminho =
+            pastaExiste ? dir.filePath("ECF.txt") : dir.filePath("nao-existe/ECF.txt");
         f.altera(2, [&] {
             auto* fe = f.detalhe().fechamento;
-            fe->edtCaminhoECF->setText(dir.filePath("nao-existe/ECF.txt"));
+            fe->edtCaminhoECF->setText(caminho);
             fe->btnGerarECF->click();
             QVERIFY(!f.detalhe().F_Mensagem->isVisible());
+            QVERIFY(f.detalhe().B_Grava->isEnabled());
         });
         QCOMPARE(f.script.texts().size(), 1);
+        QVERIFY(!f.script.texts().contains(sped::ecf::kEcfSucesso));
         QVERIFY(f.campo(2, "USUARIO_ECF").isNull());
         QVERIFY(f.campo(2, "ULTIMA_DATA_GERACAO_ECF").isNull());
-        QVERIFY(f.campo(2, "ECF_ARQUIVO_GERADO").isNull());
+        QCOMPARE(!f.campo(2, "ECF_ARQUIVO_GERADO").isNull(), parcialGuardado);
+        if (parcialGuardado) {
+            QVERIFY(le(caminho).startsWith("|0000|LECF|"));
+            QCOMPARE(bytes(f.campo(2, "ECF_ARQUIVO_GERADO")), le(caminho));
+        }
     }
 };
 
