@@ -56,12 +56,6 @@ std::string withoutChars(std::string s, const std::string& chars) {
     return s;
 }
 
-std::string replaceChars(std::string s, const std::string& chars, char by) {
-    for (char& ch : s)
-        if (chars.find(ch) != std::string::npos) ch = by;
-    return s;
-}
-
 Decimal amountOf(const Value& v) {
     return v.isNull() ? Decimal() : Decimal::fromDouble(v.asDouble());
 }
