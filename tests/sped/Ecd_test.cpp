@@ -152,6 +152,34 @@ TEST_F(EcdFixture, LateEntryInI200AndI250) {
     EXPECT_EQ(i250[2][7], " ");
 }
 
+// Histories that name the item: the codes (item numbers) come in text order
+// across numbers of different lengths, merged with the plain history, and a
+// late entry's items take their place among them.
+TEST_F(EcdFixture, ItemHistoriesInTextOrderAcrossNumberLengths) {
+    exec(
+        "INSERT INTO HISTORICO (ID_HISTORICO, CODIGO_EMPRESA, CODIGO_HISTORICO, DESCRICAO,"
+        " ENVIA_NUM_LANC_ECD) VALUES (2, 1, '11', 'VENDA NF', 1)");
+    entry(9, hostdb::Date(2024, 3, 1), 0, {{3, 'D', 10.0, 0}, {12, 'C', 10.0, 0}}, 2);
+    entry(99, hostdb::Date(2024, 3, 2), 0, {{3, 'D', 20.0, 0}, {12, 'C', 20.0, 0}}, 2);
+    entry(1000, hostdb::Date(2024, 3, 3), 0, {{3, 'D', 30.0, 10}, {12, 'C', 30.0, 10}}, 2);
+    entry(95, hostdb::Date(2023, 6, 1), 0, {{3, 'D', 5.0, 0}, {12, 'C', 5.0, 0}}, 2);
+    exec(
+        "INSERT INTO LANCAMENTO_EXTEMPORANEO (ID_LANCAMENTO_EXTEMPORANEO,"
+        " ID_APURACAO_CONTABIL, ID_LANCAMENTO_CONTABIL, MOTIVO) VALUES (1, 1, 95, 'Atrasado')");
+    auto recs = generate();
+    checkWholeFile(recs);
+    std::vector<std::string> codes;
+    for (const auto& r : only(recs, "I075")) codes.push_back(r[1]);
+    EXPECT_EQ(codes, (std::vector<std::string>{"10", "100001", "100002", "901", "902", "9501",
+                                               "9502", "9901", "9902"}));
+    EXPECT_EQ(only(recs, "I075")[3][2], "VENDA NF DOC9  -");
+    // The items carry their own numbers as history codes.
+    bool found = false;
+    for (const auto& r : only(recs, "I250"))
+        if (r[6] == "100001") found = true;
+    EXPECT_TRUE(found);
+}
+
 // The initial value of a J150 line with one, two and three J005 rows.
 TEST_F(EcdFixture, J150InitialValueChain) {
     struct Case {
