@@ -1,4 +1,4 @@
-// apuracao demo-db (PATH | --pg CONNINFO) [--entries N] [--seed S]
+// apuracao demo-db (PATH | --pg CONNINFO) [--entries N] [--seed S] [--ano AAAA]
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -27,7 +27,7 @@ std::optional<T> parseNumber(const std::string& text) {
 
 int usageError(const std::string& message) {
     std::cerr << "apuracao demo-db: " << message << "\n"
-              << "Uso: apuracao demo-db (ARQUIVO | --pg CONEXAO) [--entries N] [--seed S]\n"
+              << "Uso: apuracao demo-db (ARQUIVO | --pg CONEXAO) [--entries N] [--seed S] [--ano AAAA]\n"
               << kPgUsageNote;
     return kExitUsage;
 }
@@ -106,6 +106,13 @@ int run(const std::vector<std::string>& args) {
         if (a == "--pg") {
             if (i + 1 >= args.size()) return usageError(a + " requer um valor");
             database.take(a, args[++i]);
+        } else if (a == "--ano") {
+            // The closed computation's year; the open one is the next.
+            if (i + 1 >= args.size()) return usageError(a + " requer um valor");
+            auto y = parseNumber<int>(args[++i]);
+            if (!y || *y < 2008 || *y > 2098)
+                return usageError("--ano deve ser um ano entre 2008 e 2098");
+            options.firstYear = *y;
         } else if (a == "--entries" || a == "--seed") {
             if (i + 1 >= args.size()) return usageError(a + " requer um valor");
             const std::string& v = args[++i];
@@ -161,9 +168,10 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 Command demoDbCommand() {
-    return {"demo-db", "demo-db (ARQUIVO | --pg CONEXAO) [--entries N] [--seed S]",
+    return {"demo-db", "demo-db (ARQUIVO | --pg CONEXAO) [--entries N] [--seed S] [--ano AAAA]",
             "cria um banco SQLite (ou as tabelas num banco PostgreSQL vazio) com a empresa de "
-            "demonstração (N itens de lançamento, semente S); a senha do PostgreSQL vem de "
+            "demonstração (N itens de lançamento, semente S, apuração fechada do ano AAAA e "
+            "aberta do seguinte); a senha do PostgreSQL vem de "
             "PGPASSWORD ou ~/.pgpass",
             run};
 }

@@ -269,7 +269,9 @@ void writeBlock0(EcfContext& ctx) {
         std::string qualif = text(ap, p + "COD_QUALIF");
         if (!qualif.empty() && qualif.size() < 3) qualif.insert(0, 3 - qualif.size(), '0');
         std::vector<std::string> line = {
-            text(ap, p + "NOME"), text(ap, p + "CNPJ_CPF"), qualif,
+            // The window may keep the number with its edit mask; the file
+            // takes the digits alone, as for the company's CNPJ in 0000.
+            text(ap, p + "NOME"), without(text(ap, p + "CNPJ_CPF"), ".-/"), qualif,
             text(ap, p + "CRC"),  text(ap, p + "EMAIL"),    text(ap, p + "FONE")};
         bool repeated = false;
         for (const auto& s : signatories) repeated = repeated || s == line;

@@ -90,12 +90,14 @@ TEST_F(EcfBlock0, OptionalRecordsFollowTheirSettings) {
         EXPECT_EQ(recs.back()[0], "0990");
         EXPECT_EQ(recs.back()[1], std::to_string(recs.size()));
     }
-    // Qualifications are three digits.
+    // Qualifications are three digits; a CPF kept with its mask goes out as digits.
     SetUp();
-    set("ECF_PROCURADOR_NOME = 'Beltrano', ECF_PROCURADOR_COD_QUALIF = 5");
+    set("ECF_PROCURADOR_NOME = 'Beltrano', ECF_PROCURADOR_COD_QUALIF = 5,"
+        " ECF_PROCURADOR_CNPJ_CPF = '274.185.963-91'");
     auto signatories = only(block0(), "0930");
     ASSERT_EQ(signatories.size(), 2u);
     EXPECT_EQ(signatories[0][1], "Fulano Contador");
+    EXPECT_EQ(signatories[1][2], "27418596391");
     EXPECT_EQ(signatories[0][3], "900");
     EXPECT_EQ(signatories[1][3], "005");
 }
