@@ -1,4 +1,5 @@
 #include "CliSupport.h"
+#include "Command.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <stdexcept>
 
@@ -15,6 +17,16 @@
 #include "util/Rotinas.h"
 
 namespace cli {
+
+int usageError(const std::string& command, const std::string& message, const std::string& usage) {
+    std::cerr << "apuracao " << command << ": " << message << "\n" << usage;
+    return kExitUsage;
+}
+
+int refuse(const std::string& message) {
+    std::cerr << message << "\n";
+    return kExitFailure;
+}
 
 std::optional<int64_t> wholeNumber(const std::string& text) {
     int64_t value{};

@@ -9,6 +9,12 @@
 
 namespace cli {
 
+// A wrong command line: the subcommand's name, the message and its usage on
+// stderr; returns the usage exit status.
+int usageError(const std::string& command, const std::string& message, const std::string& usage);
+// A refused or failed run: the message on stderr; returns the failure status.
+int refuse(const std::string& message);
+
 // "123" as a number; nothing for anything else.
 std::optional<int64_t> wholeNumber(const std::string& text);
 

@@ -26,10 +26,10 @@ std::optional<T> parseNumber(const std::string& text) {
 }
 
 int usageError(const std::string& message) {
-    std::cerr << "apuracao demo-db: " << message << "\n"
-              << "Uso: apuracao demo-db (ARQUIVO | --pg CONEXAO) [--entries N] [--seed S] [--ano AAAA]\n"
-              << kPgUsageNote;
-    return kExitUsage;
+    return cli::usageError("demo-db", message,
+                           std::string("Uso: apuracao demo-db (ARQUIVO | --pg CONEXAO) [--entries N]"
+                                       " [--seed S] [--ano AAAA]\n") +
+                               kPgUsageNote);
 }
 
 // The host schemas of the server database that already exist; the demo goes

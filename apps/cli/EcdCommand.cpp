@@ -23,13 +23,7 @@ const char* const kUsage =
     " [--filial CODIGO]... [--natureza 1..12]... [--empresa CODIGO]\n";
 
 int usageError(const std::string& message) {
-    std::cerr << "apuracao ecd: " << message << "\n" << kUsage;
-    return kExitUsage;
-}
-
-int refuse(const std::string& message) {
-    std::cerr << message << "\n";
-    return kExitFailure;
+    return cli::usageError("ecd", message, kUsage);
 }
 
 // The branch codes the dialog lists for a company when it is chosen: the

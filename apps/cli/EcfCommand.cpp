@@ -19,13 +19,7 @@ const char* const kUsage =
     "Uso: apuracao ecf (--db ARQUIVO | --pg CONEXAO) --apuracao ID --saida ARQUIVO\n";
 
 int usageError(const std::string& message) {
-    std::cerr << "apuracao ecf: " << message << "\n" << kUsage;
-    return kExitUsage;
-}
-
-int refuse(const std::string& message) {
-    std::cerr << message << "\n";
-    return kExitFailure;
+    return cli::usageError("ecf", message, kUsage);
 }
 
 // What the detail window does around a run, for a terminal: the file goes
