@@ -1,5 +1,6 @@
 #include "util/Encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -164,6 +165,16 @@ std::string_view trimmed(std::string_view s) {
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return s;
+}
+
+std::string utf8Left(const std::string& utf8, size_t n) {
+    size_t i = 0, count = 0;
+    while (i < utf8.size() && count < n) {
+        unsigned char b = static_cast<unsigned char>(utf8[i]);
+        i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        ++count;
+    }
+    return utf8.substr(0, std::min(i, utf8.size()));
 }
 
 }  // namespace util

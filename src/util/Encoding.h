@@ -24,4 +24,8 @@ std::string upperLatin(std::string_view utf8);
 // The text without the blanks and control characters around it.
 std::string_view trimmed(std::string_view s);
 
+// The first n characters of UTF-8 text (a field cut to its size in
+// characters, not bytes, so no character is split).
+std::string utf8Left(const std::string& utf8, size_t n);
+
 }  // namespace util

@@ -12,6 +12,7 @@
 #include "sped/BalanceIndex.h"
 #include "sped/NumberFormat.h"
 #include "sped/ecf/EcfContext.h"
+#include "util/Encoding.h"
 
 namespace sped::ecf {
 
@@ -57,17 +58,6 @@ std::optional<hostdb::Date> optDate(const Value& v) {
 
 std::string text(const Row& row, const std::string& name) {
     return textOf(col(row, name));
-}
-
-// The first n characters of UTF-8 text.
-std::string utf8Left(const std::string& s, size_t n) {
-    size_t i = 0, count = 0;
-    while (i < s.size() && count < n) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        ++count;
-    }
-    return s.substr(0, std::min(i, s.size()));
 }
 
 std::string without(std::string s, const std::string& chars) {
@@ -178,7 +168,7 @@ void writeBlock0(EcfContext& ctx) {
         r.set("NOME_ESC", "LECF");
         r.set("COD_VER", ctx.layout.code);
         r.set("CNPJ", trimmed(without(text(co, "CGC"), ".-/")));
-        r.set("NOME", trimmed(utf8Left(col(co, "RAZAO_SOCIAL").asString(), 100)));
+        r.set("NOME", trimmed(util::utf8Left(col(co, "RAZAO_SOCIAL").asString(), 100)));
         r.set("IND_SIT_INI_PER", text(ap, "ECF_IND_SIT_INI_PER"));
         r.set("SIT_ESPECIAL", text(ap, "ECF_SIT_ESPECIAL"));
         if (col(ap, "ECF_SIT_ESPECIAL").asInt() == 6)
@@ -248,9 +238,9 @@ void writeBlock0(EcfContext& ctx) {
     if (identified) {
         auto r = ctx.record("0030");
         r.set("COD_NAT", text(co, "NATUREZA_ESTABELECIMENTO"));
-        r.set("CNAE_FISCAL", trimmed(utf8Left(col(co, "CNAE").asString(), 7)));
+        r.set("CNAE_FISCAL", trimmed(util::utf8Left(col(co, "CNAE").asString(), 7)));
         r.set("ENDERECO", text(co, "ENDERECO"));
-        r.set("NUM", trimmed(utf8Left(col(co, "NUMERO").asString(), 6)));
+        r.set("NUM", trimmed(util::utf8Left(col(co, "NUMERO").asString(), 6)));
         r.set("BAIRRO", text(co, "BAIRRO"));
         r.set("UF", text(co, "UF"));
         r.set("COD_MUN", text(co, "CODIGO_MUNICIPIO_IBGE"));

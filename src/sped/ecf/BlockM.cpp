@@ -49,17 +49,6 @@ std::string amountOf(const Value& v) {
     return v.isNull() ? std::string() : formatGeneral(decimalOf(v));
 }
 
-// The first n characters of UTF-8 text.
-std::string utf8Left(const std::string& s, size_t n) {
-    size_t i = 0, count = 0;
-    while (i < s.size() && count < n) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        ++count;
-    }
-    return s.substr(0, std::min(i, s.size()));
-}
-
 std::string twoDigits(int v) {
     return (v < 10 ? "0" : "") + std::to_string(v);
 }
@@ -341,7 +330,7 @@ void writeBlockM(EcfContext& ctx) {
         m010.set("COD_CTA_B", textOf(pb.field(0)))
             .set("DESC_CTA_LAL", textOf(pb.field(1)))
             .set("DT_AP_LAL", criacao.empty() ? dataFinal : criacao)
-            .set("COD_PB_RFB", utf8Left(textOf(pb.field(3)), 6))
+            .set("COD_PB_RFB", util::utf8Left(textOf(pb.field(3)), 6))
             .set("DT_LIM_LAL", dateOf(pb.field(4)))
             .set("COD_TRIBUTO", tributo.empty() ? std::string("I") : tributo)
             .set("VL_SALDO_INI", amountOf(pb.field(6)))
