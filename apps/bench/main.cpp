@@ -1,5 +1,5 @@
 // apuracao-bench [--items N[,N]...] [--runs R] [--accounts A] [--branches B] [--cache DIR]
-//                [--build-only]
+//                [--build-only] [--verbose]
 //
 // For each size N: a synthetic database (the demo's companies with a larger
 // chart, more branches and N journal items in the closed year), built once
@@ -54,6 +54,7 @@ struct Settings {
     int branches = 20;
     fs::path cache;
     bool buildOnly = false;
+    bool verbose = false;  // every run's figures as it ends
 };
 
 int usage(const std::string& message) {
@@ -66,7 +67,8 @@ int usage(const std::string& message) {
                  "  --accounts accounts of the chart (default 3000)\n"
                  "  --branches active branches besides the head office (default 20)\n"
                  "  --cache    folder of the databases (default ~/.cache/kalvo-bench)\n"
-                 "  --build-only  builds the missing databases and stops\n";
+                 "  --build-only  builds the missing databases and stops\n"
+                 "  --verbose  prints every run's figures as it ends\n";
     return 2;
 }
 
@@ -336,8 +338,8 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "-h" || a == "--help") return usage("times the ECD and ECF generators");
-        if (a == "--build-only") {
-            s.buildOnly = true;
+        if (a == "--build-only" || a == "--verbose") {
+            (a == "--verbose" ? s.verbose : s.buildOnly) = true;
             continue;
         }
         if (i + 1 >= args.size()) return usage(a + " needs a value");
@@ -401,6 +403,11 @@ int main(int argc, char** argv) {
                     ++failures;
                     continue;
                 }
+                if (s.verbose)
+                    std::cout << "  " << items << " " << k.name << " run " << r + 1 << ": "
+                              << fmt(o.seconds, 2) << " s, cpu " << fmt(o.cpuSeconds, 2)
+                              << " s, peak " << fmt(double(o.peakKb) / 1024, 1) << " MB"
+                              << std::endl;
                 f.seconds.push_back(o.seconds);
                 f.cpu.push_back(o.cpuSeconds);
                 std::error_code ec;
