@@ -145,9 +145,8 @@ Outcome inChild(const std::function<void()>& work) {
 // ---------------------------------------------------------------- database
 
 fs::path databasePath(const Settings& s, int64_t items) {
-    return s.cache / ("bench-v" + std::to_string(kDataVersion) + "-a" +
-                      std::to_string(s.accounts) + "-b" + std::to_string(s.branches) + "-n" +
-                      std::to_string(items) + ".db");
+    return s.cache / ("bench-v" + std::to_string(kDataVersion) + "-a" + std::to_string(s.accounts) +
+                      "-b" + std::to_string(s.branches) + "-n" + std::to_string(items) + ".db");
 }
 
 void removeDatabase(const fs::path& p) {
@@ -279,9 +278,10 @@ void ecd(hostdb::Connection& c, const std::string& out) {
 
 #ifdef KALVO_BENCH_ECF
 void ecf(hostdb::Connection& c, const std::string& out) {
-    int64_t company = c.scalar("SELECT CODIGO_EMPRESA FROM APURACAO_CONTABIL"
-                               " WHERE ID_APURACAO_CONTABIL = :ID",
-                               {{"ID", kComputation}})
+    int64_t company = c.scalar(
+                           "SELECT CODIGO_EMPRESA FROM APURACAO_CONTABIL"
+                           " WHERE ID_APURACAO_CONTABIL = :ID",
+                           {{"ID", kComputation}})
                           .asInt();
     auto generator = sped::ecf::createEcfGenerator("0010", c, nullptr);
     if (!generator) throw std::runtime_error("no ECF 0010 generator");

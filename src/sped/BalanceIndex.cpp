@@ -38,7 +38,6 @@ LEFT JOIN SALDO_CONTA S ON S.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL
 WHERE C.CODIGO_EMPRESA = :EMPRESA
 GROUP BY C.CODIGO_CONTA_CONTABIL)";
 
-
 }  // namespace
 
 BalanceIndex::BalanceIndex(hostdb::Connection& connection, const std::vector<int64_t>& companies,
@@ -115,7 +114,9 @@ std::vector<BalanceIndex> BalanceIndex::consecutive(hostdb::Connection& connecti
                 if (it == seen.end()) continue;  // an account added meanwhile
                 Running& r = accounts[it->second];
                 Entry& e = entries[base + it->second];
-                auto units = [&](int i) { return next.field(i).isNull() ? 0 : next.field(i).asInt(); };
+                auto units = [&](int i) {
+                    return next.field(i).isNull() ? 0 : next.field(i).asInt();
+                };
                 e.balance.debits = Decimal::fromUnits(units(4));
                 e.balance.credits = Decimal::fromUnits(units(5));
                 r.branch += units(2);

@@ -55,8 +55,7 @@ class BalanceIndex {
     };
     static std::vector<BalanceIndex> consecutive(hostdb::Connection& connection,
                                                  const std::vector<int64_t>& companies,
-                                                 const std::vector<Period>& periods,
-                                                 int branchKey);
+                                                 const std::vector<Period>& periods, int branchKey);
     // The periods from..to-1 of a `consecutive` read as one: the opening of
     // the first, the debits and credits of all.
     static BalanceIndex merged(const std::vector<BalanceIndex>& consecutive, size_t from,

@@ -26,8 +26,9 @@ std::string unitsText(int64_t units, int decimals) {
     uint64_t frac = magnitude % Decimal::kUnit;
     std::string s = std::to_string(whole);
     if (decimals > 0) {
-        const char digits[4] = {static_cast<char>('0' + frac / 1000), static_cast<char>('0' + frac / 100 % 10),
-                                static_cast<char>('0' + frac / 10 % 10), static_cast<char>('0' + frac % 10)};
+        const char digits[4] = {
+            static_cast<char>('0' + frac / 1000), static_cast<char>('0' + frac / 100 % 10),
+            static_cast<char>('0' + frac / 10 % 10), static_cast<char>('0' + frac % 10)};
         s += ',';
         s.append(digits, static_cast<size_t>(decimals));
     }

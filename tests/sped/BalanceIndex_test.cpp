@@ -67,9 +67,10 @@ TEST_F(EcdFixture, BalanceIndexAgreesWithTheBalanceRoutine) {
 TEST_F(EcdFixture, ConsecutivePeriodsEqualOneIndexPerPeriod) {
     exec("DELETE FROM CLAUSULA_IN WHERE CHAVE = 3");
     exec("INSERT INTO CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 0), (3, 10)");
-    std::vector<BalanceIndex::Period> periods = {{hostdb::Date(2024, 1, 10), hostdb::Date(2024, 1, 31)},
-                                                 {hostdb::Date(2024, 2, 1), hostdb::Date(2024, 2, 29)},
-                                                 {hostdb::Date(2024, 3, 1), hostdb::Date(2024, 12, 31)}};
+    std::vector<BalanceIndex::Period> periods = {
+        {hostdb::Date(2024, 1, 10), hostdb::Date(2024, 1, 31)},
+        {hostdb::Date(2024, 2, 1), hostdb::Date(2024, 2, 29)},
+        {hostdb::Date(2024, 3, 1), hostdb::Date(2024, 12, 31)}};
     auto all = BalanceIndex::consecutive(*db, {kCompany}, periods, 3);
     ASSERT_EQ(all.size(), periods.size());
     hostdb::Query accounts(*db, "SELECT CODIGO_CONTA_CONTABIL FROM CONTA_CONTABIL");

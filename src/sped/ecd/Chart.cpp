@@ -56,7 +56,8 @@ Chart::Chart(hostdb::Connection& connection, int64_t company) : company_(company
 }
 
 std::unordered_map<int64_t, int64_t> referentialAccounts(hostdb::Connection& connection,
-                                                         int64_t company, const hostdb::Date& date) {
+                                                         int64_t company,
+                                                         const hostdb::Date& date) {
     struct Best {
         int validRank, openRank;  // 0 sorts first
         int64_t anoFim, id;
@@ -100,9 +101,10 @@ std::unordered_map<int64_t, int64_t> referentialAccounts(hostdb::Connection& con
     }
     std::unordered_map<int64_t, int64_t> chosen;
     for (const auto& [account, b] : best) chosen.emplace(account, b.id);
-    hostdb::Query own(connection,
-                      "SELECT CODIGO_CONTA_CONTABIL, ID_PLANO_CONTAS_REFERENCIAL FROM CONTA_CONTABIL"
-                      " WHERE CODIGO_EMPRESA = :E AND ID_PLANO_CONTAS_REFERENCIAL IS NOT NULL");
+    hostdb::Query own(
+        connection,
+        "SELECT CODIGO_CONTA_CONTABIL, ID_PLANO_CONTAS_REFERENCIAL FROM CONTA_CONTABIL"
+        " WHERE CODIGO_EMPRESA = :E AND ID_PLANO_CONTAS_REFERENCIAL IS NOT NULL");
     own.bind("E", company);
     for (own.open(); !own.eof(); own.next())
         if (!mapped.count(own.field(0).asInt()))

@@ -60,10 +60,10 @@ void substituiTotalizadores(const EcdFileNames& names, const EcdTotals& totals) 
         // Copied in large blocks; only the lines that begin with a pending
         // placeholder's record are looked at, and none once all are filled.
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(names.work.c_str(), "rb"),
-                                                          &std::fclose);
+                                                           &std::fclose);
         if (!in) throw std::runtime_error("Não foi possível abrir o arquivo " + names.work);
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(
-            std::fopen(names.stamped.c_str(), "wb"), &std::fclose);
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(names.stamped.c_str(), "wb"),
+                                                            &std::fclose);
         if (!out) throw std::runtime_error("Não foi possível criar o arquivo " + names.stamped);
         struct Placeholder {
             const char* prefix;
@@ -79,7 +79,7 @@ void substituiTotalizadores(const EcdFileNames& names, const EcdTotals& totals) 
             if (n && std::fwrite(p, 1, n, out.get()) != n) throw std::runtime_error(writeError);
         };
         constexpr size_t kBlock = 1 << 20;
-        std::string buf;      // unread bytes: whole lines and a partial last one
+        std::string buf;  // unread bytes: whole lines and a partial last one
         std::string line;
         std::vector<char> block(kBlock);
         bool atEnd = false;

@@ -279,7 +279,7 @@ const BalanceIndex& EcdRun::periodBalances() {
 }
 
 const BalanceIndex& EcdRun::yearBalances(const Date& start, const Date& end,
-                                          std::unique_ptr<BalanceIndex>& own) {
+                                         std::unique_ptr<BalanceIndex>& own) {
     // A fiscal year that is the period itself (the usual case) is already loaded.
     if (start == s_ && end == e_) return periodBalances();
     return span(start, end, own);
@@ -663,7 +663,8 @@ void EcdRun::writeI050() {
         p.bind("S", s_).bind("F", e_);
         for (p.open(); !p.eof(); p.next()) codes.emplace(p.field(0).asInt(), p.field(1).asString());
         for (const auto& [account, id] : referentialAccounts(c_, company_, s_))
-            if (auto it = codes.find(id); it != codes.end()) referential.emplace(account, it->second);
+            if (auto it = codes.find(id); it != codes.end())
+                referential.emplace(account, it->second);
     }
 
     // I052: the fiscal years closed in the period, each with its balances.
@@ -977,8 +978,9 @@ void EcdRun::writeI200() {
     const int hNum = h.indexOf("NUM_LCTO"), hDate = h.indexOf("DT_LCTO"),
               hValue = h.indexOf("VL_LCTO"), hInd = h.indexOf("IND_LCTO"),
               hExt = h.indexOf("DT_LCTO_EXT");
-    const int lCta = l.indexOf("COD_CTA"), lCcus = l.indexOf("COD_CCUS"), lValue = l.indexOf("VL_DC"),
-              lInd = l.indexOf("IND_DC"), lHist = l.indexOf("COD_HIST_PAD"), lText = l.indexOf("HIST");
+    const int lCta = l.indexOf("COD_CTA"), lCcus = l.indexOf("COD_CCUS"),
+              lValue = l.indexOf("VL_DC"), lInd = l.indexOf("IND_DC"),
+              lHist = l.indexOf("COD_HIST_PAD"), lText = l.indexOf("HIST");
     const std::string periodEnd = dateText(e_);
     auto flush = [&] {
         if (entry < 0) return;
