@@ -126,8 +126,9 @@ void substituiTotalizadores(const EcdFileNames& names, const EcdTotals& totals) 
         if (std::fflush(out.get()) != 0) throw std::runtime_error(writeError);
         if (std::fclose(out.release()) != 0) throw std::runtime_error(writeError);
     }
+    // rename replaces the previous file in one step: until it succeeds the
+    // last complete file stays where it was.
     std::error_code ec;
-    std::filesystem::remove(names.final, ec);
     std::filesystem::rename(names.stamped, names.final, ec);
     if (ec) {
         std::filesystem::copy_file(names.stamped, names.final,

@@ -1173,7 +1173,7 @@ void EcdRun::writeI500() {
             " LEFT JOIN HISTORICO H ON H.ID_HISTORICO = L.ID_HISTORICO"
             " WHERE L.CODIGO_EMPRESA = :E AND L.DATA >= :S AND L.DATA < :F1 AND " +
                 std::string(kInBranchList) +
-                " ORDER BY I.CODIGO_CONTA_CONTABIL, L.DATA, L.SEQUENCIAL_DIA,"
+                " ORDER BY I.CODIGO_CONTA_CONTABIL, L.DATA, L.SEQUENCIAL_DIA NULLS FIRST,"
                 " L.ID_LANCAMENTO_CONTABIL, I.ID_ITEM_LANCAMENTO");
     q.bind("E", company_).bind("S", s_).bind("F1", e_.addDays(1));
     int64_t account = -1;
