@@ -314,7 +314,7 @@ TEST_F(EcdFixture, SubstituteBookWritesTheTermOnce) {
         "UPDATE APURACAO_CONTABIL SET ECD_FINALIDADE_ESCRITURACAO = '1',"
         " ECD_HASH_ESCRITU_SUBSTITUIDA = 'ABC', ECD_ARQUIVO_RTF = :RTF,"
         " ECD_NOME_ARQUIVO_RTF = 'C:\\termos\\termo.rtf', CODIGO_MOTIVO_SUBSTITUICAO = '001',"
-        " ECD_RESP_TERMO_NOME = 'Auditor', ECD_RESP_TERMO_CNPJ_CPF = '11122233344',"
+        " ECD_RESP_TERMO_NOME = 'Auditor', ECD_RESP_TERMO_CNPJ_CPF = '111.222.333-44',"
         " ECD_RESP_TERMO_COD_QUALIF = 910, ECD_RESP_TERMO_CRC = '9', ECD_RESP_TERMO_CRC_UF = 'RJ',"
         " ECD_RESP_TERMO_CRC_DATA = '2019-02-03', ID_ECD_RESP_TERMO_COD_QUALIF = 910",
         {{"RTF", hostdb::Blob{std::vector<unsigned char>(rtf.begin(), rtf.end())}}});
@@ -329,7 +329,9 @@ TEST_F(EcdFixture, SubstituteBookWritesTheTermOnce) {
     auto j930 = only(recs, "J930");
     ASSERT_EQ(j930.size(), 2u);
     EXPECT_EQ(j930[1][1], "Auditor");
+    EXPECT_EQ(j930[1][2], "11122233344");  // kept with its mask, written as digits
     EXPECT_EQ(j930[1][11], "N");
+    EXPECT_EQ(only(recs, "J932")[0][2], "11122233344");
     EXPECT_EQ(only(recs, "J932")[0][9], "RJ20199");
 }
 

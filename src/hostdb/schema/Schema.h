@@ -12,7 +12,7 @@ namespace hostdb::schema {
 // Raise it whenever a table, column, view, reference row or server-side
 // function is added or changed; opening a database of a lower version brings it
 // up to this one.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;  // 2: balance-reading index, server routines and closing-order trigger
 
 // The programme indicators of a computation ('S'/'N' columns of
 // APURACAO_CONTABIL): the older ones first, then those later layouts added.

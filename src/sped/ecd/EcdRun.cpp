@@ -1368,8 +1368,9 @@ void EcdRun::blockJ() {
                               ? text(apuracao_, p + "CRC_UF") + "/" + yearOf(p + "CRC_DATA") + "/" +
                                     text(apuracao_, p + "CRC")
                               : "";
+        // The window may keep the number with its edit mask: digits alone.
         std::vector<std::string> f = {text(apuracao_, p + "NOME"),
-                                      text(apuracao_, p + "CNPJ_CPF"),
+                                      withoutChars(text(apuracao_, p + "CNPJ_CPF"), ".-/"),
                                       *q,
                                       cod,
                                       text(apuracao_, p + "CRC"),
@@ -1400,7 +1401,7 @@ void EcdRun::blockJ() {
             const std::string p = "ECD_RESP_TERMO_";
             auto& l = rec("J932");
             l.set("IDENT_NOM_T", text(apuracao_, p + "NOME"));
-            l.set("IDENT_CPF_CNPJ_T", text(apuracao_, p + "CNPJ_CPF"));
+            l.set("IDENT_CPF_CNPJ_T", withoutChars(text(apuracao_, p + "CNPJ_CPF"), ".-/"));
             l.set("IDENT_QUALIF_T", *q).set("COD_ASSIN_T", text(apuracao_, p + "COD_QUALIF"));
             l.set("IND_CRC_T", text(apuracao_, p + "CRC"));
             l.set("EMAIL_T", text(apuracao_, p + "EMAIL"))
