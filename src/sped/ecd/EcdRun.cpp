@@ -28,17 +28,6 @@ std::string upper(std::string s) {
     return s;
 }
 
-// The first n characters of UTF-8 text.
-std::string utf8Left(const std::string& s, size_t n) {
-    size_t i = 0, count = 0;
-    while (i < s.size() && count < n) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        ++count;
-    }
-    return s.substr(0, std::min(i, s.size()));
-}
-
 std::string twoDigits(int64_t v) {
     std::string s = std::to_string(v);
     return s.size() < 2 ? "0" + s : s;
@@ -355,7 +344,7 @@ void EcdRun::block0() {
                             ? std::string()
                             : dateText(field(r, "DATA_INICIAL").asDate()));
         l.set("DT_FIN", dtFin.isNull() ? std::string() : dateText(dtFin.asDate()));
-        l.set("NOME", utf8Left(text(r, "RAZAO_SOCIAL"), 100));
+        l.set("NOME", util::utf8Left(text(r, "RAZAO_SOCIAL"), 100));
         l.set("CNPJ", trimmed(withoutChars(text(r, "CGC"), ".-/")));
         l.set("UF", text(r, "UF"));
         l.set("IE", trimmed(withoutChars(text(r, "INSCRICAO_ESTADUAL"), ".-/")));
@@ -496,7 +485,7 @@ void EcdRun::writeI030() {
     l.set("NAT_LIVR", natLivr());
     l.set("QTD_LIN", "QTD_LIN_I030");
     l.set("NOME", text(empresa_, "RAZAO_SOCIAL"));
-    l.set("NIRE", utf8Left(text(empresa_, "NUMERO_REGISTRO"), 11));
+    l.set("NIRE", util::utf8Left(text(empresa_, "NUMERO_REGISTRO"), 11));
     l.set("CNPJ", leftPad(cnpj, 14, '0'));
     const Value& dtArq = field(empresa_, "DATA_REGISTRO");
     l.set("DT_ARQ", dtArq.isNull() ? std::string() : dateText(dtArq.asDate()));
@@ -1202,9 +1191,9 @@ void EcdRun::writeI500() {
         l.set("CONTA", a ? a->clsRaw : std::string());
         l.set("DATA", q.field(1).asDate().toDmy());
         l.set("OBJETO_CUSTO", q.field(2).asString());
-        l.set("CONTRA_PARTIDA", utf8Left(q.field(3).asString(), 50));
+        l.set("CONTRA_PARTIDA", util::utf8Left(q.field(3).asString(), 50));
         l.set("DOCUMENTO", q.field(4).asString());
-        l.set("HISTORICO", utf8Left(historyText(q.field(5).asString(), q.field(4).asString(),
+        l.set("HISTORICO", util::utf8Left(historyText(q.field(5).asString(), q.field(4).asString(),
                                                 q.field(6).asString(), q.field(7).asString()),
                                     100));
         if (debit)
