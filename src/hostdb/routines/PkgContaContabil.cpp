@@ -1,6 +1,9 @@
 #include "hostdb/routines/PkgContaContabil.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "hostdb/Query.h"
@@ -43,34 +46,78 @@ double balanceBefore(Connection& c, int64_t conta, const Date& limite, std::opti
     return detail::cents(q.eof() ? 0 : q.field(0).asDouble());
 }
 
-// Signed value per result account (with its sub-accounts) of the company just
-// before the closing of `dia`: dated totals before the day plus the day's
-// items of entries other than closing entries. Written under `chave` with the
-// closing date `marca`.
-const char* kDreInsert =
-    "INSERT INTO CLAUSULA_IN (CHAVE, NUMERO, DATA, CARACTER)"
-    " SELECT :CHAVE, ROUND(COALESCE(SUM(M.VALOR), 0), 2), :MARCA, C.CLASSIFICACAO"
-    " FROM CONTA_CONTABIL C"
-    " LEFT JOIN CONTA_CONTABIL F ON F.CODIGO_EMPRESA = C.CODIGO_EMPRESA"
-    "  AND SUBSTR(F.CLASSIFICACAO, 1, LENGTH(C.CLASSIFICACAO)) = C.CLASSIFICACAO"
-    " LEFT JOIN ("
-    "  SELECT X.CODIGO_CONTA_CONTABIL, SUM(X.VALOR) VALOR FROM ("
-    "   SELECT S.CODIGO_CONTA_CONTABIL,"
-    "    COALESCE(S.TOTAL_DEBITO, 0) - COALESCE(S.TOTAL_CREDITO, 0) VALOR"
-    "   FROM SALDO_CONTA S"
-    "   JOIN CONTA_CONTABIL A ON A.CODIGO_CONTA_CONTABIL = S.CODIGO_CONTA_CONTABIL"
-    "   WHERE A.CODIGO_EMPRESA = :EMPRESA AND A.GRUPO_CONTAS = 4 AND S.DATA < :DIA"
-    "   UNION ALL"
-    "   SELECT I.CODIGO_CONTA_CONTABIL, CASE WHEN I.TIPO = 'C' THEN -I.VALOR ELSE I.VALOR END"
-    "   FROM ITEM_LANCAMENTO_CONTABIL I"
-    "   JOIN LANCAMENTO_CONTABIL L ON L.ID_LANCAMENTO_CONTABIL = I.ID_LANCAMENTO_CONTABIL"
-    "   JOIN CONTA_CONTABIL A ON A.CODIGO_CONTA_CONTABIL = I.CODIGO_CONTA_CONTABIL"
-    "   WHERE L.CODIGO_EMPRESA = :EMPRESA AND L.DATA >= :DIA AND L.DATA < :DIA_SEGUINTE"
-    "    AND A.CODIGO_EMPRESA = :EMPRESA AND A.GRUPO_CONTAS = 4 AND COALESCE(L.ORIGEM, 0) <> 9"
-    "  ) X GROUP BY X.CODIGO_CONTA_CONTABIL"
-    " ) M ON M.CODIGO_CONTA_CONTABIL = F.CODIGO_CONTA_CONTABIL"
-    " WHERE C.CODIGO_EMPRESA = :EMPRESA AND C.GRUPO_CONTAS = 4"
-    " GROUP BY C.CODIGO_CONTA_CONTABIL, C.CLASSIFICACAO";
+// Signed value per result account of the company just before the closing of
+// `dia` (the account alone): dated totals before the day plus the day's items
+// of entries other than closing entries. The sub-accounts are added up in
+// memory by classification prefix (a prefix join in SQL pairs every result
+// account with every other).
+const char* kDreMovement =
+    "SELECT X.CODIGO_CONTA_CONTABIL, SUM(X.VALOR) FROM ("
+    " SELECT S.CODIGO_CONTA_CONTABIL,"
+    "  COALESCE(S.TOTAL_DEBITO, 0) - COALESCE(S.TOTAL_CREDITO, 0) VALOR"
+    " FROM SALDO_CONTA S"
+    " JOIN CONTA_CONTABIL A ON A.CODIGO_CONTA_CONTABIL = S.CODIGO_CONTA_CONTABIL"
+    " WHERE A.CODIGO_EMPRESA = :EMPRESA AND A.GRUPO_CONTAS = 4 AND S.DATA < :DIA"
+    " UNION ALL"
+    " SELECT I.CODIGO_CONTA_CONTABIL, CASE WHEN I.TIPO = 'C' THEN -I.VALOR ELSE I.VALOR END"
+    " FROM ITEM_LANCAMENTO_CONTABIL I"
+    " JOIN LANCAMENTO_CONTABIL L ON L.ID_LANCAMENTO_CONTABIL = I.ID_LANCAMENTO_CONTABIL"
+    " JOIN CONTA_CONTABIL A ON A.CODIGO_CONTA_CONTABIL = I.CODIGO_CONTA_CONTABIL"
+    " WHERE L.CODIGO_EMPRESA = :EMPRESA AND L.DATA >= :DIA AND L.DATA < :DIA_SEGUINTE"
+    "  AND A.CODIGO_EMPRESA = :EMPRESA AND A.GRUPO_CONTAS = 4 AND COALESCE(L.ORIGEM, 0) <> 9"
+    ") X GROUP BY X.CODIGO_CONTA_CONTABIL";
+
+// The company's result accounts, by classification as stored (byte order:
+// the sub-accounts of an account follow it).
+const char* kDreAccounts =
+    "SELECT CODIGO_CONTA_CONTABIL, CLASSIFICACAO FROM CONTA_CONTABIL"
+    " WHERE CODIGO_EMPRESA = :EMPRESA AND GRUPO_CONTAS = 4";
+
+// Rows of CLAUSULA_IN written a batch per statement: one round trip per
+// batch on a server.
+class ScratchRows {
+  public:
+    static constexpr size_t kBatch = 100;
+    explicit ScratchRows(Connection& c) : c_(c), full_(c, sql(kBatch)) {}
+    void add(int chave, double numero, const Date& data, const Value& caracter) {
+        rows_.push_back({chave, numero, data, caracter});
+        if (rows_.size() == kBatch) flush();
+    }
+    void flush() {
+        if (rows_.empty()) return;
+        Query partial(c_);
+        Query& q = rows_.size() == kBatch ? full_ : partial;
+        if (&q == &partial) partial.setSql(sql(rows_.size()));
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            const std::string n = std::to_string(i);
+            q.bind("K" + n, rows_[i].chave)
+                .bind("N" + n, rows_[i].numero)
+                .bind("D" + n, rows_[i].data)
+                .bind("C" + n, rows_[i].caracter);
+        }
+        q.execute();
+        rows_.clear();
+    }
+
+  private:
+    static std::string sql(size_t n) {
+        std::string s = "INSERT INTO CLAUSULA_IN (CHAVE, NUMERO, DATA, CARACTER) VALUES ";
+        for (size_t i = 0; i < n; ++i) {
+            const std::string k = std::to_string(i);
+            s += (i ? ", (:K" : "(:K") + k + ", :N" + k + ", :D" + k + ", :C" + k + ")";
+        }
+        return s;
+    }
+    struct Row {
+        int chave;
+        double numero;
+        Date data;
+        Value caracter;
+    };
+    Connection& c_;
+    Query full_;
+    std::vector<Row> rows_;
+};
 
 const char* kDreZero =
     "INSERT INTO CLAUSULA_IN (CHAVE, NUMERO, DATA, CARACTER)"
@@ -165,14 +212,58 @@ void SALDO_CONTA_DRE(Connection& c, const Date& inicio, const Date& fim, int64_t
         for (q.open(); !q.eof(); q.next())
             if (!q.field(0).isNull()) closings.push_back(q.field(0).asDate());
     }
+    if (closings.empty()) return;
+    struct ResultAccount {
+        int64_t id;
+        std::optional<std::string> cls;  // as stored
+    };
+    std::vector<ResultAccount> accounts;
+    {
+        Query q(c, kDreAccounts);
+        q.bind("EMPRESA", empresa);
+        for (q.open(); !q.eof(); q.next())
+            accounts.push_back({q.field(0).asInt(), q.field(1).isNull()
+                                                        ? std::nullopt
+                                                        : std::optional(q.field(1).asString())});
+    }
+    std::vector<size_t> order(accounts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return accounts[a].cls.value_or("") < accounts[b].cls.value_or("");
+    });
+
     Query clear(c, "DELETE FROM CLAUSULA_IN WHERE CHAVE IN (20, 21) AND DATA = :MARCA");
-    Query values(c, kDreInsert);
+    Query movement(c, kDreMovement);
+    ScratchRows insert(c);
     Query zeros(c, kDreZero);
     Query previous(c, kPreviousClosing);
     auto write = [&](int chave, const Date& dia, const Date& marca) {
-        values.bind("CHAVE", chave).bind("MARCA", marca).bind("EMPRESA", empresa);
-        values.bind("DIA", dia).bind("DIA_SEGUINTE", dia.addDays(1));
-        values.execute();
+        std::unordered_map<int64_t, long double> own;
+        movement.bind("EMPRESA", empresa).bind("DIA", dia).bind("DIA_SEGUINTE", dia.addDays(1));
+        for (movement.open(); !movement.eof(); movement.next())
+            own[movement.field(0).asInt()] += movement.field(1).asDouble();
+        movement.close();
+        for (size_t k = 0; k < order.size(); ++k) {
+            const ResultAccount& a = accounts[order[k]];
+            long double sum = 0;
+            if (a.cls) {
+                // The account and every account whose classification begins
+                // with its own: one run in byte order, from the first equal one.
+                auto first = std::lower_bound(
+                    order.begin(), order.end(), *a.cls,
+                    [&](size_t i, const std::string& v) { return accounts[i].cls.value_or("") < v; });
+                for (auto j = first; j != order.end(); ++j) {
+                    const auto& f = accounts[*j].cls;
+                    if (!f) continue;
+                    if (f->compare(0, a.cls->size(), *a.cls) != 0) break;
+                    auto it = own.find(accounts[*j].id);
+                    if (it != own.end()) sum += it->second;
+                }
+            }
+            insert.add(chave, detail::cents(static_cast<double>(sum)), marca,
+                       a.cls ? Value(*a.cls) : Value());
+        }
+        insert.flush();
     };
     for (const Date& d : closings) {
         clear.bind("MARCA", d).execute();
