@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "hostdb/Errors.h"
 #include "hostdb/SqlParams.h"
@@ -103,13 +105,13 @@ public:
                 auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
                 std::string s(p, sqlite3_column_bytes(stmt_, i));
                 // Columns declared as dates hold ISO text; hand them out as dates.
-                if (const char* decl = sqlite3_column_decltype(stmt_, i)) {
-                    std::string d = toUpper(decl);
-                    try {
-                        if (d == "DATE") return Value(Date::parseIso(s));
-                        if (d == "TIMESTAMP" || d == "DATETIME") return Value(DateTime::parseIso(s));
-                    } catch (const UsageError&) {
+                try {
+                    switch (declared(i)) {
+                        case Declared::Date: return Value(Date::parseIso(s));
+                        case Declared::DateTime: return Value(DateTime::parseIso(s));
+                        case Declared::Other: break;
                     }
+                } catch (const UsageError&) {
                 }
                 return Value(std::move(s));
             }
@@ -127,8 +129,27 @@ public:
     }
 
 private:
+    enum class Declared : char { Other, Date, DateTime };
+    // The declared type of a result column, looked up once per statement
+    // rather than for every value read.
+    Declared declared(int i) const {
+        if (declared_.empty()) {
+            const int n = sqlite3_column_count(stmt_);
+            declared_.resize(n, Declared::Other);
+            for (int k = 0; k < n; ++k) {
+                const char* decl = sqlite3_column_decltype(stmt_, k);
+                if (!decl) continue;
+                std::string d = toUpper(decl);
+                if (d == "DATE") declared_[k] = Declared::Date;
+                if (d == "TIMESTAMP" || d == "DATETIME") declared_[k] = Declared::DateTime;
+            }
+        }
+        return i < static_cast<int>(declared_.size()) ? declared_[i] : Declared::Other;
+    }
+
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    mutable std::vector<Declared> declared_;
     bool done_ = false;
     int64_t changes_ = 0;
 };
