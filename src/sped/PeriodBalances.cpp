@@ -63,37 +63,44 @@ PeriodBalances::PeriodBalances(hostdb::Connection& c, int64_t company, int branc
     cells_.assign(accounts_.size() * n, Cell{});
     if (n == 0 || accounts_.empty()) return;
 
-    // Bucket b of the edges: 0 before the first edge, then one per span. The
+    // Bucket b of the edges: 0 before the first edge, then one per span. One
+    // query per bucket grouped by account alone: the rows come account by
+    // account along the index of the daily totals, so nothing is sorted. The
     // amounts are summed as whole ten-thousandths, so the sums are exact.
-    const std::string sql =
-        "SELECT X.CODIGO_CONTA_CONTABIL, X.FAIXA, X.MATRIZ, SUM(X.DEB), SUM(X.CRED), COUNT(*)"
-        " FROM (SELECT S.CODIGO_CONTA_CONTABIL, " +
-        edges_.bucketSql("S.DATA") +
-        " AS FAIXA,"
-        "  CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0 THEN 1 ELSE 0 END AS MATRIZ,"
-        "  CAST(ROUND(COALESCE(S.TOTAL_DEBITO, 0) * 10000) AS BIGINT) AS DEB,"
-        "  CAST(ROUND(COALESCE(S.TOTAL_CREDITO, 0) * 10000) AS BIGINT) AS CRED"
-        " FROM SALDO_CONTA S"
-        " JOIN CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = S.CODIGO_CONTA_CONTABIL"
-        " WHERE C.CODIGO_EMPRESA = :EMPRESA AND S.DATA < :B" +
-        std::to_string(n - 1) +
-        "  AND COALESCE(S.ID_FILIAL, 0) IN (SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = :CHAVE)"
-        ") X GROUP BY X.CODIGO_CONTA_CONTABIL, X.FAIXA, X.MATRIZ";
-    hostdb::Query q(c, sql);
-    edges_.bind(q);
-    q.bind("EMPRESA", company).bind("CHAVE", branchKey);
-    // First the plain sums per bucket (cell k holds bucket k), then running.
-    for (q.open(); !q.eof(); q.next()) {
-        auto it = position_.find(q.field(0).asInt());
-        if (it == position_.end()) continue;
-        const size_t b = static_cast<size_t>(q.field(1).asInt());
-        if (b >= n) continue;
-        Cell& cell = cells_[it->second * n + b];
-        const Decimal deb = units(q.field(3)), cred = units(q.field(4));
-        (q.field(2).asInt() == 1 ? cell.headBefore : cell.branchBefore) += deb - cred;
-        cell.debits += deb;
-        cell.credits += cred;
-        cell.rows += q.field(5).asInt();
+    auto tenThousandths = [](const char* side) {
+        return "CAST(ROUND(COALESCE(S.TOTAL_" + std::string(side) + ", 0) * 10000) AS BIGINT)";
+    };
+    const std::string columns =
+        "SELECT C.CODIGO_CONTA_CONTABIL,"
+        " SUM(CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0 THEN " + tenThousandths("DEBITO") + " - " +
+        tenThousandths("CREDITO") + " ELSE 0 END),"
+        " SUM(CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0 THEN 0 ELSE " + tenThousandths("DEBITO") + " - " +
+        tenThousandths("CREDITO") + " END),"
+        " SUM(" + tenThousandths("DEBITO") + "), SUM(" + tenThousandths("CREDITO") + "), COUNT(*)"
+        " FROM CONTA_CONTABIL C"
+        " JOIN SALDO_CONTA S ON S.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL";
+    const std::string rest =
+        " AND S.DATA < :ATE"
+        " AND COALESCE(S.ID_FILIAL, 0) IN (SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = :CHAVE)"
+        " WHERE C.CODIGO_EMPRESA = :EMPRESA GROUP BY C.CODIGO_CONTA_CONTABIL";
+    hostdb::Query first(c, columns + rest);
+    hostdb::Query later(c, columns + " AND S.DATA >= :DE" + rest);
+    for (size_t b = 0; b < n; ++b) {
+        hostdb::Query& q = b == 0 ? first : later;
+        if (b > 0) q.bind("DE", edges_.day(b - 1));
+        q.bind("ATE", edges_.day(b)).bind("EMPRESA", company).bind("CHAVE", branchKey);
+        // First the plain sums per bucket (cell k holds bucket k), then running.
+        for (q.open(); !q.eof(); q.next()) {
+            auto it = position_.find(q.field(0).asInt());
+            if (it == position_.end()) continue;
+            Cell& cell = cells_[it->second * n + b];
+            cell.headBefore += units(q.field(1));
+            cell.branchBefore += units(q.field(2));
+            cell.debits += units(q.field(3));
+            cell.credits += units(q.field(4));
+            cell.rows += q.field(5).asInt();
+        }
+        q.close();
     }
     for (size_t a = 0; a < accounts_.size(); ++a) {
         Cell* row = &cells_[a * n];

@@ -25,6 +25,7 @@ class PeriodEdges {
 
     const std::vector<hostdb::Date>& days() const { return days_; }
     size_t size() const { return days_.size(); }
+    const hostdb::Date& day(size_t k) const { return days_.at(k); }
     // Position of an edge; std::out_of_range when the day is not one.
     size_t index(const hostdb::Date& d) const;
     // SQL for the bucket of a date column, with the edges as :B0, :B1 ...;
