@@ -276,17 +276,26 @@ class EcdFixture : public ::testing::Test {
 
     // Block counts, 9900 against the registers present, 9990 and 9999, field
     // counts of the layout, and no placeholder left.
-    static void checkWholeFile(const std::vector<Record>& recs) {
-        const auto& layout = sped::ecd::layout900();
-        std::map<std::string, int64_t> perReg;
-        std::map<char, int64_t> perBlock;
+    // Lines per register and per block, each record checked against the
+    // field count of its layout (ECD or ECF).
+    template <class Layout>
+    static void countLines(const std::vector<Record>& recs, const Layout& layout,
+                           std::map<std::string, int64_t>& perReg,
+                           std::map<char, int64_t>& perBlock) {
         for (const auto& r : recs) {
             ASSERT_FALSE(r.empty());
             ++perReg[r[0]];
             ++perBlock[r[0][0]];
             EXPECT_EQ(r.size() - 1, layout.fields(r[0]).size()) << "field count of " << r[0];
-            for (const auto& f : r) EXPECT_EQ(f.find("QTD_LIN_"), std::string::npos) << r[0];
         }
+    }
+
+    static void checkWholeFile(const std::vector<Record>& recs) {
+        std::map<std::string, int64_t> perReg;
+        std::map<char, int64_t> perBlock;
+        countLines(recs, sped::ecd::layout900(), perReg, perBlock);
+        for (const auto& r : recs)
+            for (const auto& f : r) EXPECT_EQ(f.find("QTD_LIN_"), std::string::npos) << r[0];
         for (const auto& r : recs) {
             const std::string& reg = r[0];
             if (reg == "0990" || reg == "I990" || reg == "J990" || reg == "K990") {

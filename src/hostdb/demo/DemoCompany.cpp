@@ -301,6 +301,31 @@ class DemoBuilder {
                                  Date(2014, 1, 1), Date(o_.firstYear - 1, 12, 31));
     }
 
+    // One account of the chart; origin and type come from its model.
+    void insertAccount(int64_t empresa, int64_t id, int64_t conta, const std::string& cls,
+                       const std::string& descricao, const Value& parent, bool ativa,
+                       const ChartAccount& model, const Value& refId) {
+        const int grupo = cls[0] - '0';
+        insertRow(c_, "CONTA_CONTABIL",
+                  {{"CODIGO_CONTA_CONTABIL", id},
+                   {"CODIGO_EMPRESA", empresa},
+                   {"CONTA", conta},
+                   {"CLASSIFICACAO", cls},
+                   {"DESCRICAO", descricao},
+                   {"SEQUENCIAL_PAI", parent},
+                   {"GRUPO_CONTAS", grupo},
+                   {"ATIVA", ativa ? 1 : 0},
+                   {"DATA_CRIACAO", ativa ? Value(Date(2009, 7, 1)) : Value()},
+                   {"ORIGEM_ANALITICA", model.origemAnalitica
+                                            ? Value(std::string(1, model.origemAnalitica))
+                                            : Value()},
+                   {"TIPO_CLASSIFICACAO", model.tipoClassificacao
+                                              ? Value(std::string(1, model.tipoClassificacao))
+                                              : Value()},
+                   {"BALANCO_PATRIMONIAL", grupo <= 3 ? 1 : 0},
+                   {"ID_PLANO_CONTAS_REFERENCIAL", refId}});
+    }
+
     void chart(int64_t empresa) {
         auto& contas = contas_[empresa];
         int64_t nextId =
@@ -319,25 +344,10 @@ class DemoBuilder {
             int64_t id = nextId++;
             contas[cls] = id;
             std::string parent = parentOf(cls);
-            int grupo = cls[0] - '0';
             Value refId;
             if (a.referencial) refId = referencial_.at(a.referencial);
-            insertRow(c_, "CONTA_CONTABIL",
-                      {{"CODIGO_CONTA_CONTABIL", id},
-                       {"CODIGO_EMPRESA", empresa},
-                       {"CONTA", ++conta},
-                       {"CLASSIFICACAO", cls},
-                       {"DESCRICAO", a.descricao},
-                       {"SEQUENCIAL_PAI", parent.empty() ? Value() : Value(contas.at(parent))},
-                       {"GRUPO_CONTAS", grupo},
-                       {"ATIVA", a.ativa ? 1 : 0},
-                       {"DATA_CRIACAO", a.ativa ? Value(Date(2009, 7, 1)) : Value()},
-                       {"ORIGEM_ANALITICA",
-                        a.origemAnalitica ? Value(std::string(1, a.origemAnalitica)) : Value()},
-                       {"TIPO_CLASSIFICACAO",
-                        a.tipoClassificacao ? Value(std::string(1, a.tipoClassificacao)) : Value()},
-                       {"BALANCO_PATRIMONIAL", grupo <= 3 ? 1 : 0},
-                       {"ID_PLANO_CONTAS_REFERENCIAL", refId}});
+            insertAccount(empresa, id, ++conta, cls, a.descricao,
+                          parent.empty() ? Value() : Value(contas.at(parent)), a.ativa, a, refId);
             if (a.origemAnalitica) origem_[empresa][id] = a.origemAnalitica;
             if (!a.referencial) continue;
             bool remapped = cls == conta::kAplicacao;
@@ -362,25 +372,10 @@ class DemoBuilder {
             contas[x.classificacao] = id;
             variantes_[empresa][a.classificacao].push_back(x.classificacao);
             std::string parent = parentOf(x.classificacao);
-            int grupo = x.classificacao[0] - '0';
             Value refId;
             if (a.referencial) refId = referencial_.at(a.referencial);
-            insertRow(c_, "CONTA_CONTABIL",
-                      {{"CODIGO_CONTA_CONTABIL", id},
-                       {"CODIGO_EMPRESA", empresa},
-                       {"CONTA", ++conta},
-                       {"CLASSIFICACAO", x.classificacao},
-                       {"DESCRICAO", x.descricao},
-                       {"SEQUENCIAL_PAI", contas.at(parent)},
-                       {"GRUPO_CONTAS", grupo},
-                       {"ATIVA", 1},
-                       {"DATA_CRIACAO", Value(Date(2009, 7, 1))},
-                       {"ORIGEM_ANALITICA",
-                        a.origemAnalitica ? Value(std::string(1, a.origemAnalitica)) : Value()},
-                       {"TIPO_CLASSIFICACAO",
-                        a.tipoClassificacao ? Value(std::string(1, a.tipoClassificacao)) : Value()},
-                       {"BALANCO_PATRIMONIAL", grupo <= 3 ? 1 : 0},
-                       {"ID_PLANO_CONTAS_REFERENCIAL", refId}});
+            insertAccount(empresa, id, ++conta, x.classificacao, x.descricao, contas.at(parent),
+                          true, a, refId);
             if (a.origemAnalitica) origem_[empresa][id] = a.origemAnalitica;
             if (a.referencial)
                 insertRow(c_, "CONTA_CONTABIL_REFERENCIAL",

@@ -72,15 +72,9 @@ class EcfFixture : public EcdFixture {
     // Field counts of the layout, every xx990 against its block, 9900 against
     // the registers present, 9990 and 9999.
     static void checkWholeEcf(const std::vector<Record>& recs) {
-        const auto& layout = sped::ecf::layout0010();
         std::map<std::string, int64_t> perReg;
         std::map<char, int64_t> perBlock;
-        for (const auto& r : recs) {
-            ASSERT_FALSE(r.empty());
-            ++perReg[r[0]];
-            ++perBlock[r[0][0]];
-            EXPECT_EQ(r.size() - 1, layout.fields(r[0]).size()) << "field count of " << r[0];
-        }
+        countLines(recs, sped::ecf::layout0010(), perReg, perBlock);
         for (const auto& r : recs) {
             const std::string& reg = r[0];
             if (reg.size() == 4 && reg.compare(1, 3, "990") == 0) {
