@@ -1,5 +1,5 @@
 // apuracao-bench [--items N[,N]...] [--runs R] [--accounts A] [--branches B] [--cache DIR]
-//                [--build-only] [--verbose]
+//                [--build-only] [--verbose] [--only baseline|ecd|ecf] [--keep]
 //
 // For each size N: a synthetic database (the demo's companies with a larger
 // chart, more branches and N journal items in the closed year), built once
@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,8 @@ struct Settings {
     fs::path cache;
     bool buildOnly = false;
     bool verbose = false;  // every run's figures as it ends
+    std::string only;      // "ecd" or "ecf": that run alone (for a profiler)
+    bool keep = false;     // the files of the last run stay in the cache folder
 };
 
 int usage(const std::string& message) {
@@ -68,7 +71,9 @@ int usage(const std::string& message) {
                  "  --branches active branches besides the head office (default 20)\n"
                  "  --cache    folder of the databases (default ~/.cache/kalvo-bench)\n"
                  "  --build-only  builds the missing databases and stops\n"
-                 "  --verbose  prints every run's figures as it ends\n";
+                 "  --verbose  prints every run's figures as it ends\n"
+                 "  --only     baseline, ecd or ecf: that run alone, e.g. under a profiler\n"
+                 "  --keep     keeps the files of the last run in the cache's out folder\n";
     return 2;
 }
 
@@ -338,8 +343,8 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "-h" || a == "--help") return usage("times the ECD and ECF generators");
-        if (a == "--build-only" || a == "--verbose") {
-            (a == "--verbose" ? s.verbose : s.buildOnly) = true;
+        if (a == "--build-only" || a == "--verbose" || a == "--keep") {
+            (a == "--verbose" ? s.verbose : a == "--keep" ? s.keep : s.buildOnly) = true;
             continue;
         }
         if (i + 1 >= args.size()) return usage(a + " needs a value");
@@ -357,6 +362,10 @@ int main(int argc, char** argv) {
             (a == "--runs" ? s.runs : a == "--accounts" ? s.accounts : s.branches) = int(n);
         } else if (a == "--cache") {
             s.cache = v;
+        } else if (a == "--only") {
+            if (v != "baseline" && v != "ecd" && v != "ecf")
+                return usage("--only takes baseline, ecd or ecf");
+            s.only = v;
         } else {
             return usage("unknown option " + a);
         }
@@ -367,6 +376,14 @@ int main(int argc, char** argv) {
 #ifdef KALVO_BENCH_ECF
     kinds.push_back({"ECF 0010", ecf});
 #endif
+    if (!s.only.empty())
+        kinds.erase(std::remove_if(kinds.begin(), kinds.end(),
+                                   [&](const Kind& k) {
+                                       std::string n = k.name.substr(0, k.name.find(' '));
+                                       for (char& ch : n) ch = char(std::tolower(ch));
+                                       return n != s.only;
+                                   }),
+                    kinds.end());
 
     std::cout << "Machine: " << sysconf(_SC_NPROCESSORS_ONLN) << " cores, "
               << firstMatch("/proc/meminfo", "MemTotal") << ", "
@@ -392,7 +409,9 @@ int main(int argc, char** argv) {
             for (const Kind& k : kinds) {
                 Figures& f = figures[k.name];
                 if (!f.error.empty()) continue;
-                std::string out = (outDir / ("out-" + std::to_string(items) + ".txt")).string();
+                std::string name = k.name.substr(0, k.name.find(' '));
+                std::string out =
+                    (outDir / (name + "-" + std::to_string(items) + ".txt")).string();
                 Outcome o = inChild([&] {
                     auto c = openExisting(db);
                     k.run(*c, out);
@@ -412,7 +431,7 @@ int main(int argc, char** argv) {
                 f.cpu.push_back(o.cpuSeconds);
                 std::error_code ec;
                 f.bytes = fs::file_size(out, ec);
-                fs::remove(out, ec);
+                if (!s.keep || r + 1 < s.runs) fs::remove(out, ec);
             }
         }
         double base = median(figures["baseline"].seconds);

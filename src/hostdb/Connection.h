@@ -63,6 +63,11 @@ public:
 
     virtual void registerFunction(const std::string& name, int argCount, SqlFunction fn) = 0;
 
+    // Another session on the same database, for reading beside this one (it
+    // sees committed data only, and no session tables or functions); nullptr
+    // when the database cannot have one (an in-memory database).
+    virtual std::unique_ptr<Connection> openReader() const { return nullptr; }
+
     SessionState& session() { return session_; }
     const SessionState& session() const { return session_; }
 

@@ -57,11 +57,8 @@ void Query::open() {
 }
 
 void Query::fetch() {
-    row_.clear();
-    if (eof_) return;
-    int n = static_cast<int>(names_.size());
-    row_.reserve(n);
-    for (int i = 0; i < n; ++i) row_.push_back(stmt_->column(i));
+    have_.assign(eof_ ? 0 : names_.size(), 0);
+    row_.resize(have_.size());
 }
 
 void Query::next() {
@@ -75,6 +72,7 @@ void Query::close() {
     open_ = false;
     eof_ = true;
     row_.clear();
+    have_.clear();
 }
 
 int Query::fieldIndex(const std::string& name) const {
@@ -86,7 +84,17 @@ int Query::fieldIndex(const std::string& name) const {
 
 const Value& Query::field(int index) const {
     if (eof_) throw UsageError("Consulta sem registro corrente");
-    return row_.at(index);
+    if (!have_.at(index)) {
+        row_[index] = stmt_->column(index);
+        have_[index] = 1;
+    }
+    return row_[index];
+}
+
+const std::vector<Value>& Query::row() const {
+    if (!eof_)
+        for (size_t i = 0; i < row_.size(); ++i) field(static_cast<int>(i));
+    return row_;
 }
 
 const Value& Query::field(const std::string& name) const {

@@ -37,7 +37,7 @@ public:
     int fieldIndex(const std::string& name) const;  // -1 when absent (case-insensitive)
     const Value& field(int index) const;
     const Value& field(const std::string& name) const;
-    const std::vector<Value>& row() const { return row_; }
+    const std::vector<Value>& row() const;
 
     int64_t execute();  // runs a statement; returns the rows changed
 
@@ -53,7 +53,10 @@ private:
     std::map<int, Value> binds_;
     std::vector<std::string> names_;
     std::vector<std::string> upperNames_;
-    std::vector<Value> row_;
+    // The current row's values are read from the statement when first asked
+    // for: a caller that reads three of twelve columns pays for three.
+    mutable std::vector<Value> row_;
+    mutable std::vector<char> have_;
     bool open_ = false;
     bool eof_ = true;
 };

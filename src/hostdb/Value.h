@@ -39,6 +39,8 @@ public:
     hostdb::Date asDate() const;
     hostdb::DateTime asDateTime() const;
     const hostdb::Blob& asBlob() const;
+    // The text held, without a copy; nullptr when the value is not text.
+    const std::string* textIf() const { return std::get_if<std::string>(&v_); }
 
     // Value equality across representations of the same thing (1 == 1.0, date == ISO text).
     bool sameAs(const Value& other) const;

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <stdexcept>
 
 #include "sped/NumberFormat.h"
@@ -66,10 +68,15 @@ void SpedWriter::text(std::string_view utf8) {
             plain = false;
             break;
         }
-    if (plain)
+    if (plain) {
         put(utf8);
-    else
-        put(util::toWindows1252(cleanText(utf8)));
+    } else {
+        // "|", CR and LF are single bytes in both encodings: cleaned after.
+        const size_t at = buffer_.size();
+        util::appendWindows1252(buffer_, utf8);
+        for (size_t i = at; i < buffer_.size(); ++i)
+            if (buffer_[i] == '|' || buffer_[i] == '\r' || buffer_[i] == '\n') buffer_[i] = ' ';
+    }
     put("|");
 }
 
@@ -165,6 +172,31 @@ int64_t SpedWriter::blockCount(char block) const {
 void SpedWriter::onProgress(std::function<void(int64_t)> fn, int64_t every) {
     progress_ = std::move(fn);
     progressEvery_ = every > 0 ? every : 1;
+}
+
+void SpedWriter::append(const SpedWriter& other) {
+    if (inRecord_ || other.file_) throw std::logic_error("Registro ou arquivo não terminado");
+    flushBuffer();
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(other.path_.c_str(), "rb"),
+                                                       &std::fclose);
+    if (!in) throw std::runtime_error("Não foi possível abrir o arquivo " + other.path_);
+    std::vector<char> block(kBufferSize);
+    for (;;) {
+        size_t n = std::fread(block.data(), 1, block.size(), in.get());
+        if (n && std::fwrite(block.data(), 1, n, file_) != n)
+            throw std::runtime_error("Erro ao gravar o arquivo " + path_ + ": " +
+                                     std::strerror(errno));
+        if (n < block.size()) {
+            if (std::ferror(in.get()))
+                throw std::runtime_error("Erro ao ler o arquivo " + other.path_);
+            break;
+        }
+    }
+    for (const auto& [reg, n] : other.perRegister_) perRegister_[reg] += n;
+    lastCount_ = perRegister_.end();
+    for (size_t i = 0; i < 256; ++i) perBlock_[i] += other.perBlock_[i];
+    records_ += other.records_;
+    if (progress_) progress_(records_);
 }
 
 void SpedWriter::close() {

@@ -56,6 +56,10 @@ class SpedWriter {
     // Flushes and closes; throws when the data could not be written.
     void close();
 
+    // Appends the lines of another writer, already closed, as if written
+    // here: its file's bytes and its counts.
+    void append(const SpedWriter& other);
+
     // The cleaned field text as it would be written (before the code page).
     static std::string cleanText(std::string_view utf8);
 

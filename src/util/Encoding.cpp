@@ -86,6 +86,11 @@ void appendUtf8(std::string& out, char32_t cp) {
 std::string toWindows1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
+    appendWindows1252(out, utf8);
+    return out;
+}
+
+void appendWindows1252(std::string& out, std::string_view utf8) {
     size_t pos = 0;
     while (pos < utf8.size()) {
         char32_t cp = nextCodePoint(utf8, pos);
@@ -102,7 +107,6 @@ std::string toWindows1252(std::string_view utf8) {
         }
         out += mapped;
     }
-    return out;
 }
 
 std::string fromWindows1252(std::string_view bytes) {

@@ -8,6 +8,8 @@ namespace util {
 // files and of the hashed texts. Characters the code page cannot hold, and
 // malformed UTF-8, become "?" so a line keeps its length in characters.
 std::string toWindows1252(std::string_view utf8);
+// The same, appended to `out` (no string of its own).
+void appendWindows1252(std::string& out, std::string_view utf8);
 
 // Windows-1252 bytes back to UTF-8 (bytes the code page leaves undefined
 // become "?").

@@ -97,3 +97,29 @@ TEST_F(EcdDemo, ConsolidatedYearOfTheDemoCompany) {
     EXPECT_FALSE(only(recs, "K300").empty());
     EXPECT_FALSE(only(recs, "K100").empty());
 }
+
+// The journal written on a second session of the database gives the file the
+// run writes in turn, for every branch and for a selection that leaves some
+// out, and leaves no file of its own in the folder.
+TEST_F(EcdDemo, JournalOnASecondSessionGivesTheSameFile) {
+    for (bool someBranches : {false, true}) {
+        auto o = demoOptions(1);
+        if (someBranches) o.branchLines.resize(2);
+        ASSERT_GE(o.branchLines.size(), 2u);
+        std::map<bool, std::string> files;
+        for (bool concurrent : {false, true}) {
+            o.concurrentJournal = concurrent;
+            auto result = sped::ecd::generateEcd(*db, o);
+            ASSERT_TRUE(result.totalsReplaced) << result.message;
+            files[concurrent] = readFile(result.finalPath);
+        }
+        EXPECT_NE(files[false].find("|I250|"), std::string::npos);
+        EXPECT_EQ(files[true], files[false]) << "someBranches=" << someBranches;
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().extension() != ".db" && e.path().extension() != ".db-wal" &&
+                e.path().extension() != ".db-shm")
+                left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"ECD1.txt"});
+    }
+}

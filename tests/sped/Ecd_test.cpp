@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -150,6 +151,40 @@ TEST_F(EcdFixture, LateEntryInI200AndI250) {
     auto i250 = only(recs, "I250");
     EXPECT_EQ(i250[0], (Record{"I250", "4.2.01", "", "50", "D", "", "", "Esquecido", ""}));
     EXPECT_EQ(i250[2][7], " ");
+}
+
+// The journal takes the items of the selected branches only: an entry's value
+// is the sum of those items' debits, and an entry without any is left out.
+TEST_F(EcdFixture, JournalOfTheSelectedBranches) {
+    entry(200, hostdb::Date(2024, 7, 1), 0,
+          {{3, 'D', 40.0, 0}, {12, 'C', 40.0, 0}, {3, 'D', 25.0, 10}, {12, 'C', 25.0, 10}});
+    entry(201, hostdb::Date(2024, 7, 2), 0, {{3, 'D', 7.0, 10}, {12, 'C', 7.0, 10}});
+    struct Case {
+        std::vector<std::string> branches;
+        const char* value200;
+        size_t items200;
+        bool with201;
+    } cases[] = {{{"0", "1"}, "65", 4, true}, {{"0"}, "40", 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.branches.size());
+        auto o = options();
+        o.branchLines = c.branches;
+        auto recs = generate(o);
+        size_t items = 0;
+        bool in200 = false, seen201 = false;
+        for (const auto& r : recs) {
+            if (r[0] == "I200") {
+                in200 = r[1] == "200";
+                seen201 = seen201 || r[1] == "201";
+                if (in200) {
+                    EXPECT_EQ(r[3], c.value200);
+                }
+            }
+            if (r[0] == "I250" && in200) ++items;
+        }
+        EXPECT_EQ(items, c.items200);
+        EXPECT_EQ(seen201, c.with201);
+    }
 }
 
 // Histories that name the item: the codes (item numbers) come in text order
@@ -400,6 +435,27 @@ TEST_F(EcdFixture, FailingQueryLeavesNoFinalFile) {
     }
     EXPECT_EQ(readFile(dir.file("ECD.txt")), "anterior");
     EXPECT_NE(readFile(dir.file("ECD_BKP.txt")).find("|I050|"), std::string::npos);
+}
+
+// A failure of the journal, written on a session of its own, fails the run
+// like any other: the last complete file stays, the journal's file goes.
+TEST_F(EcdFixture, JournalFailureFailsTheRun) {
+    {
+        std::ofstream old(dir.file("ECD.txt"));
+        old << "anterior";
+    }
+    exec("ALTER TABLE LANCAMENTO_EXTEMPORANEO DROP COLUMN MOTIVO");  // read by the journal alone
+    try {
+        sped::ecd::generateEcd(*db, options());
+        FAIL() << "no error";
+    } catch (const sped::ecd::EcdError& e) {
+        std::string text = e.original();
+        for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_NE(text.find("MOTIVO"), std::string::npos) << e.original();
+    }
+    EXPECT_EQ(readFile(dir.file("ECD.txt")), "anterior");
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_NE(e.path().extension(), ".I200") << e.path();
 }
 
 // Work, stamped and final names stay three distinct files, with or without ".txt".

@@ -436,7 +436,8 @@ bool connInfoHasPassword(const std::string& conninfo) {
     return found;
 }
 
-PgConnection::PgConnection(const std::string& conninfo) : safeInfo_(redactConnInfo(conninfo)) {
+PgConnection::PgConnection(const std::string& conninfo)
+    : safeInfo_(redactConnInfo(conninfo)), conninfo_(conninfo) {
     // The caller's string is expanded as dbname; later keywords (ours) win.
     const char* keys[] = {"dbname", "client_encoding", "application_name", nullptr};
     const char* vals[] = {conninfo.c_str(), "UTF8", "kalvo", nullptr};
@@ -459,6 +460,10 @@ PgConnection::PgConnection(const std::string& conninfo) : safeInfo_(redactConnIn
 
 PgConnection::~PgConnection() {
     PQfinish(conn_);
+}
+
+std::unique_ptr<Connection> PgConnection::openReader() const {
+    return std::make_unique<PgConnection>(conninfo_);
 }
 
 std::unique_ptr<Connection> openPgConnection(const std::string& conninfo) {

@@ -48,6 +48,7 @@ class PgConnection : public Connection {
     // (the schema creates it). Checks that it does, so a missing one fails at
     // start-up with a clear message instead of at the first query that calls it.
     void registerFunction(const std::string& name, int argCount, SqlFunction fn) override;
+    std::unique_ptr<Connection> openReader() const override;
 
     // Creates the host schemas that are missing (used when building a database).
     void createSchemas();
@@ -71,6 +72,7 @@ class PgConnection : public Connection {
     pg_conn* conn_ = nullptr;
     mutable PgRowStream* stream_ = nullptr;
     std::string safeInfo_;
+    std::string conninfo_;  // as given, for another session (never shown)
     unsigned long statementCounter_ = 0;
     std::vector<std::string> toDeallocate_;
     SessionState synced_;

@@ -225,6 +225,16 @@ SqliteConnection::SqliteConnection(const std::string& path, SqliteOptions option
 
 SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
 
+std::unique_ptr<Connection> SqliteConnection::openReader() const {
+    // An in-memory or temporary database exists only in this connection.
+    if (path_.empty() || path_ == ":memory:" || path_.rfind("file::memory:", 0) == 0 ||
+        path_.find("mode=memory") != std::string::npos)
+        return nullptr;
+    SqliteOptions o;
+    o.createIfMissing = false;
+    return std::make_unique<SqliteConnection>(path_, o);
+}
+
 std::unique_ptr<Statement> SqliteConnection::prepareRaw(const std::string& sql) {
     return std::make_unique<SqliteStatement>(db_, sql);
 }

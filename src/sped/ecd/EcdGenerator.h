@@ -23,6 +23,9 @@ struct EcdOptions {
     int64_t computationId = 0;             // ID_APURACAO_CONTABIL
     std::string fileName;                  // the final file
     std::string layout = "9.00";
+    // The journal (I200/I250) is written on a second session of the database
+    // while the rest of block I is, when the database gives one.
+    bool concurrentJournal = true;
 };
 
 // A check that stops the run before anything is written. `control` names the

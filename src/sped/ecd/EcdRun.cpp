@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <stdexcept>
 
 #include "hostdb/routines/Formatacao.h"
 #include "hostdb/routines/PkgContaContabil.h"
 #include "sped/NumberFormat.h"
+#include "sped/ecd/ItemHistories.h"
 #include "util/Encoding.h"
 #include "util/Rotinas.h"
 #include "util/Sha1.h"
@@ -62,11 +64,20 @@ std::string_view trimmedView(std::string_view s) {
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
-// History text of an item whose history asks for the entry's own text.
-std::string historyText(std::string_view histDesc, std::string_view documento,
-                        std::string_view complLanc, std::string_view complItem) {
-    std::string out;
-    out.reserve(histDesc.size() + documento.size() + complLanc.size() + complItem.size() + 8);
+// Removes the blanks around the text, in place.
+void trimInPlace(std::string& s) {
+    std::string_view t = trimmedView(s);
+    if (t.size() == s.size()) return;
+    const size_t from = t.empty() ? 0 : static_cast<size_t>(t.data() - s.data());
+    s.erase(from + t.size());
+    s.erase(0, from);
+}
+
+// History text of an item whose history asks for the entry's own text, built
+// in `out` (a buffer reused line after line).
+void historyText(std::string& out, std::string_view histDesc, std::string_view documento,
+                 std::string_view complLanc, std::string_view complItem) {
+    out.clear();
     out.append(trimmedView(histDesc)).append(" ").append(trimmedView(documento)).append(" ");
     // The entry's text without "<" and ">", its line breaks and TABs as blanks.
     for (char ch : trimmedView(complLanc)) {
@@ -74,27 +85,36 @@ std::string historyText(std::string_view histDesc, std::string_view documento,
         out += (ch == '\r' || ch == '\n' || ch == '\t') ? ' ' : ch;
     }
     out.append(" - ").append(trimmedView(complItem));
-    std::string_view t = trimmedView(out);
-    if (t.size() != out.size()) out = std::string(t);
+    trimInPlace(out);
+}
+
+std::string historyText(std::string_view histDesc, std::string_view documento,
+                        std::string_view complLanc, std::string_view complItem) {
+    std::string out;
+    historyText(out, histDesc, documento, complLanc, complItem);
     return out;
 }
 
-// DESCR_HIST: at most 100 characters, no line breaks, "<", ">" or TAB.
-std::string descrHist(std::string_view base) {
+// DESCR_HIST: at most 100 characters, no line breaks, "<", ">" or TAB; built
+// in `out`.
+void descrHist(std::string& out, std::string_view base) {
     size_t i = 0, count = 0;  // the first 100 UTF-8 characters
     while (i < base.size() && count < 100) {
         unsigned char b = static_cast<unsigned char>(base[i]);
         i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
         ++count;
     }
-    std::string out;
-    out.reserve(i);
+    out.clear();
     for (char ch : base.substr(0, std::min(i, base.size()))) {
         if (ch == '<' || ch == '>' || ch == '\t') continue;
         out += (ch == '\r' || ch == '\n') ? ' ' : ch;
     }
-    std::string_view t = trimmedView(out);
-    if (t.size() != out.size()) out = std::string(t);
+    trimInPlace(out);
+}
+
+std::string descrHist(std::string_view base) {
+    std::string out;
+    descrHist(out, base);
     return out;
 }
 
@@ -131,6 +151,17 @@ EcdRun::EcdRun(hostdb::Connection& c, const EcdOptions& options, const EcdLayout
       company_(options.company) {
     out_ = std::make_unique<SpedWriter>(workFile);
     if (progress) out_->onProgress(progress, 200);
+}
+
+EcdRun::~EcdRun() {
+    if (journal_.valid()) {
+        stopJournal_ = true;
+        journal_.wait();
+    }
+    if (journalOut_) {
+        std::error_code ec;
+        std::filesystem::remove(journalOut_->path(), ec);
+    }
 }
 
 SpedRecord& EcdRun::rec(std::string_view reg) {
@@ -409,6 +440,7 @@ void EcdRun::blockI() {
     put(rec("I001").set("IND_DAD", "0"));
     put(rec("I010").set("IND_ESC", form_).set("COD_VER_LC", layout_.version));
     natureCheck();
+    if (form_ == "G" || form_ == "R" || form_ == "A") startJournal();
     if (form_ != "G") writeI012();
     writeI030();
     prepareLists();
@@ -708,16 +740,6 @@ void EcdRun::writeI050() {
 // ---------------------------------------------------------------- I075, I100
 
 void EcdRun::writeI075() {
-    const std::string late =
-        layout_.lateEntries ? " OR L.ID_LANCAMENTO_CONTABIL IN (SELECT X.ID_LANCAMENTO_CONTABIL"
-                              "  FROM LANCAMENTO_EXTEMPORANEO X WHERE X.ID_APURACAO_CONTABIL = :ID)"
-                            : "";
-    const std::string entries =
-        " FROM LANCAMENTO_CONTABIL L"
-        " JOIN ITEM_LANCAMENTO_CONTABIL I ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
-        " JOIN HISTORICO H ON H.ID_HISTORICO = L.ID_HISTORICO"
-        " WHERE ((L.CODIGO_EMPRESA = :E AND L.DATA >= :S AND L.DATA < :F1)" +
-        late + ") AND " + kInBranchList;
     const std::string byItem = layout_.historyByItem ? "COALESCE(H.ENVIA_NUM_LANC_ECD, 0)" : "0";
     // Plain histories are few: held in memory. Item histories are streamed in
     // code order and merged with them.
@@ -757,109 +779,21 @@ void EcdRun::writeI075() {
         }
     };
     if (layout_.historyByItem) {
-        // The code is the item's number as text, in text order; the history's
-        // description comes from the few histories held in memory.
-        std::unordered_map<int64_t, std::string> descriptions;
-        Query h(c_, "SELECT ID_HISTORICO, DESCRICAO FROM HISTORICO");
-        for (h.open(); !h.eof(); h.next())
-            descriptions.emplace(h.field(0).asInt(), h.field(1).asString());
-        // Numbers of one length are in text order when in numeric order: one
-        // stream per length, read along the items' key without a sort, and
-        // the late entries' few items sorted by the database, merged by text.
-        const std::string columns =
-            "SELECT I.ID_ITEM_LANCAMENTO, L.ID_HISTORICO, L.DOCUMENTO, L.COMPLEMENTO,"
-            " I.COMPLEMENTO";
-        const std::string flagged = " AND " + byItem + " = 1";
-        std::vector<std::unique_ptr<Query>> streams;
-        auto open = [&](const std::string& sql) {
-            auto q = std::make_unique<Query>(c_, sql);
-            if (q->hasParam("E")) q->bind("E", company_).bind("S", s_).bind("F1", e_.addDays(1));
-            if (q->hasParam("ID")) q->bind("ID", o_.computationId);
-            return q;
-        };
-        // The items of the period's entries lie between the smallest and the
-        // largest item of the entries numbered like them.
-        Value entryLo, entryHi, lo, hi;
-        {
-            Query w(c_,
-                    "SELECT MIN(ID_LANCAMENTO_CONTABIL), MAX(ID_LANCAMENTO_CONTABIL)"
-                    " FROM LANCAMENTO_CONTABIL WHERE CODIGO_EMPRESA = :E AND DATA >= :S"
-                    " AND DATA < :F1");
-            w.bind("E", company_).bind("S", s_).bind("F1", e_.addDays(1)).open();
-            entryLo = w.field(0);
-            entryHi = w.field(1);
-        }
-        if (!entryLo.isNull()) {
-            Query w(c_,
-                    "SELECT MIN(ID_ITEM_LANCAMENTO), MAX(ID_ITEM_LANCAMENTO)"
-                    " FROM ITEM_LANCAMENTO_CONTABIL"
-                    " WHERE ID_LANCAMENTO_CONTABIL >= :A AND ID_LANCAMENTO_CONTABIL <= :B");
-            w.bind("A", entryLo).bind("B", entryHi).open();
-            lo = w.field(0);
-            hi = w.field(1);
-        }
-        const std::string periodSql =
-            columns +
-            " FROM ITEM_LANCAMENTO_CONTABIL I"
-            " JOIN LANCAMENTO_CONTABIL L ON L.ID_LANCAMENTO_CONTABIL = I.ID_LANCAMENTO_CONTABIL"
-            " JOIN HISTORICO H ON H.ID_HISTORICO = L.ID_HISTORICO"
-            " WHERE I.ID_ITEM_LANCAMENTO >= :LO AND I.ID_ITEM_LANCAMENTO <= :HI"
-            " AND L.CODIGO_EMPRESA = :E AND L.DATA >= :S AND L.DATA < :F1 AND " +
-            std::string(kInBranchList) + flagged + " ORDER BY I.ID_ITEM_LANCAMENTO";
-        constexpr int64_t kLargest = 999'999'999'999'999'999;  // 18 digits
-        if (!lo.isNull() && lo.asInt() >= 1 && hi.asInt() <= kLargest) {
-            const int64_t from = lo.asInt(), to = hi.asInt();
-            for (int64_t first = 1; first <= to && first <= kLargest; first *= 10) {
-                const int64_t last = first * 10 - 1;
-                if (last < from) continue;
-                auto q = open(periodSql);
-                q->bind("LO", std::max(first, from)).bind("HI", std::min(last, to));
-                streams.push_back(std::move(q));
-            }
-        } else if (!lo.isNull()) {  // numbers out of that range: the database sorts them
-            auto q = open(columns + entries + flagged +
-                          " ORDER BY CAST(I.ID_ITEM_LANCAMENTO AS VARCHAR(20))");
-            streams.push_back(std::move(q));
-        }
-        if (layout_.lateEntries)
-            streams.push_back(open(
-                columns +
-                " FROM LANCAMENTO_EXTEMPORANEO X"
-                " JOIN LANCAMENTO_CONTABIL L ON L.ID_LANCAMENTO_CONTABIL = X.ID_LANCAMENTO_CONTABIL"
-                " JOIN ITEM_LANCAMENTO_CONTABIL I"
-                "  ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
-                " JOIN HISTORICO H ON H.ID_HISTORICO = L.ID_HISTORICO"
-                " WHERE X.ID_APURACAO_CONTABIL = :ID AND " +
-                std::string(kInBranchList) + flagged +
-                " ORDER BY CAST(I.ID_ITEM_LANCAMENTO AS VARCHAR(20))"));
-        std::vector<std::string> heads(streams.size());
-        for (size_t k = 0; k < streams.size(); ++k) {
-            streams[k]->open();
-            if (!streams[k]->eof()) heads[k] = std::to_string(streams[k]->field(0).asInt());
-        }
+        ItemHistories::Period p{company_, s_, e_, std::nullopt};
+        if (layout_.lateEntries) p.lateComputation = o_.computationId;
+        ItemHistories byNumber(c_, p);
         SpedRecord& l = rec("I075");
         const int cod = l.indexOf("COD_HIST"), descr = l.indexOf("DESCR_HIST");
+        ItemHistories::Line item;
         std::pair<std::string, std::string> line;
-        std::string lastCod;
-        for (;;) {
-            size_t k = streams.size();
-            for (size_t j = 0; j < streams.size(); ++j)
-                if (!streams[j]->eof() && (k == streams.size() || heads[j] < heads[k])) k = j;
-            if (k == streams.size()) break;
-            Query& items = *streams[k];
-            line.first = heads[k];
-            if (line.first != lastCod) {
-                auto d = descriptions.find(items.field(1).asInt());
-                line.second = descrHist(historyText(
-                    d == descriptions.end() ? std::string_view() : std::string_view(d->second),
-                    items.field(2).asString(), items.field(3).asString(),
-                    items.field(4).asString()));
-                lastCod = line.first;
-                emitUpTo(&line);
-                put(l.setAt(cod, line.first).setAt(descr, line.second));
-            }
-            items.next();
-            if (!items.eof()) heads[k] = std::to_string(items.field(0).asInt());
+        std::string text;
+        while (byNumber.next(item)) {
+            if (item.code == line.first) continue;
+            line.first = item.code;
+            historyText(text, item.history, item.documento, item.complLanc, item.complItem);
+            descrHist(line.second, text);
+            emitUpTo(&line);
+            put(l.setAt(cod, line.first).setAt(descr, line.second));
         }
     }
     emitUpTo(nullptr);
@@ -903,125 +837,43 @@ void EcdRun::writeI150() {
 
 // ---------------------------------------------------------------- I200/I250
 
-void EcdRun::writeI200() {
-    // Items of the selected branches straight from one query in file order;
-    // only one entry's items are held at a time.
-    // The few histories are held in memory rather than joined to every item.
-    const std::string cols =
-        "SELECT L.ID_LANCAMENTO_CONTABIL, L.DATA, L.ORIGEM, L.DOCUMENTO, %EXT% AS EXT,"
-        " %MOTIVO% AS MOTIVO, I.CODIGO_CONTA_CONTABIL, I.CODIGO_OBJETO_CUSTO, I.VALOR, I.TIPO,"
-        " I.ID_ITEM_LANCAMENTO, L.ID_HISTORICO"
-        " FROM LANCAMENTO_CONTABIL L"
-        " JOIN ITEM_LANCAMENTO_CONTABIL I ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL";
-    struct History {
-        std::string codigo;
-        bool byItem;
-    };
-    std::unordered_map<int64_t, History> histories;
-    Query hq(c_, "SELECT ID_HISTORICO, CODIGO_HISTORICO, ENVIA_NUM_LANC_ECD FROM HISTORICO");
-    for (hq.open(); !hq.eof(); hq.next())
-        histories.emplace(hq.field(0).asInt(),
-                          History{hq.field(1).asString(), hq.field(2).asInt() == 1});
-    auto with = [](std::string s, const std::string& ext, const std::string& motivo) {
-        s.replace(s.find("%EXT%"), 5, ext);
-        s.replace(s.find("%MOTIVO%"), 8, motivo);
-        return s;
-    };
-    std::string sql = with(cols, "0", "CAST(NULL AS VARCHAR(10))") +
-                      " WHERE L.CODIGO_EMPRESA = :E AND L.DATA >= :S AND L.DATA < :F1 AND " +
-                      kInBranchList;
-    if (layout_.lateEntries)
-        // Late entries of the computation, placed by their own date; one that
-        // falls inside the period is already written above.
-        sql += " UNION ALL " + with(cols, "1", "X.MOTIVO") +
-               " JOIN LANCAMENTO_EXTEMPORANEO X"
-               "  ON X.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
-               " WHERE X.ID_APURACAO_CONTABIL = :ID AND L.DATA > :D1980"
-               " AND NOT (L.CODIGO_EMPRESA = :E AND L.DATA >= :S AND L.DATA < :F1) AND " +
-               kInBranchList;
-    // The item breaks ties inside an entry, so its items keep their order.
-    sql += " ORDER BY 2, 4, 1, 11";
-    Query q(c_, sql);
-    q.bind("E", company_).bind("S", s_).bind("F1", e_.addDays(1));
-    if (q.hasParam("ID")) q.bind("ID", o_.computationId).bind("D1980", Date(1980, 1, 1));
+JournalScope EcdRun::journalScope() {
+    JournalScope scope{company_, s_, e_, std::nullopt, {}};
+    if (layout_.lateEntries) scope.lateComputation = o_.computationId;
+    Query q(c_, "SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = 3");
+    for (q.open(); !q.eof(); q.next()) scope.branches.insert(q.field(0).asInt());
+    return scope;
+}
 
-    // One entry's items at a time; the slots are reused from entry to entry.
-    struct Item {
-        const std::string* cls;
-        std::string ccus;
-        std::string valor;
-        std::string tipo;
-        std::string codHist;
-        std::string hist;
-    };
-    std::vector<Item> items;
-    size_t used = 0;
-    int64_t entry = -1;
-    Date entryDate;
-    bool late = false;
-    int64_t origem = 0;
-    Decimal debits;
-
-    SpedRecord& h = rec("I200");
-    SpedRecord& l = rec("I250");
-    const int hNum = h.indexOf("NUM_LCTO"), hDate = h.indexOf("DT_LCTO"),
-              hValue = h.indexOf("VL_LCTO"), hInd = h.indexOf("IND_LCTO"),
-              hExt = h.indexOf("DT_LCTO_EXT");
-    const int lCta = l.indexOf("COD_CTA"), lCcus = l.indexOf("COD_CCUS"),
-              lValue = l.indexOf("VL_DC"), lInd = l.indexOf("IND_DC"),
-              lHist = l.indexOf("COD_HIST_PAD"), lText = l.indexOf("HIST");
-    const std::string periodEnd = dateText(e_);
-    auto flush = [&] {
-        if (entry < 0) return;
-        if (used > 0 && debits.units() > 0) {
-            h.setAt(hNum, std::to_string(entry));
-            h.setAt(hDate, late ? periodEnd : dateText(entryDate));
-            h.setAt(hValue, formatGeneral(debits));
-            h.setAt(hInd, late ? "X" : origem == 9 ? "E" : "N");
-            h.setAt(hExt, late ? dateText(entryDate) : " ");
-            put(h);
-            for (size_t k = 0; k < used; ++k) {
-                const Item& it = items[k];
-                l.setAt(lCta, *it.cls).setAt(lCcus, it.ccus).setAt(lValue, it.valor);
-                l.setAt(lInd, it.tipo).setAt(lHist, it.codHist);
-                l.setAt(lText, it.hist);
-                put(l);
-            }
-        }
-        used = 0;
-        debits = Decimal();
-    };
-
-    for (q.open(); !q.eof(); q.next()) {
-        int64_t id = q.field(0).asInt();
-        if (id != entry) {
-            flush();
-            entry = id;
-            entryDate = q.field(1).asDate();
-            origem = q.field(2).asInt();
-            late = q.field(4).asInt() == 1;
-        }
-        const std::string tipo = q.field(9).asString();
-        const bool debit = tipo == "D";
-        if (debit) debits += amountOf(q.field(8));
-        const Account* a = chart_->find(q.field(6).asInt());
-        if (!a || !a->levelOk()) continue;
-        if (!layout_.inactiveAccounts && !a->ativa) continue;
-        if (used == items.size()) items.emplace_back();
-        Item& it = items[used++];
-        it.cls = &a->clsRaw;  // as stored
-        it.ccus = q.field(7).asString();
-        it.valor = q.field(8).isNull() ? "0" : formatGeneral(q.field(8).asDouble());
-        it.tipo = tipo;
-        it.codHist.clear();
-        auto hist = q.field(11).isNull() ? histories.end() : histories.find(q.field(11).asInt());
-        if (hist != histories.end())
-            it.codHist = (layout_.historyByItem && hist->second.byItem)
-                             ? std::to_string(q.field(10).asInt())
-                             : hist->second.codigo;
-        it.hist = late ? q.field(5).asString() : " ";
+void EcdRun::startJournal() {
+    // A session of its own sees committed data only: inside a transaction
+    // the journal is written in turn, by this session.
+    if (!o_.concurrentJournal || c_.inTransaction()) return;
+    std::unique_ptr<hostdb::Connection> reader;
+    try {
+        reader = c_.openReader();
+    } catch (const std::exception&) {
+        return;  // no second session: written in turn
     }
-    flush();
+    if (!reader) return;
+    journalOut_ = std::make_unique<SpedWriter>(out_->path() + ".I200");
+    journal_ = std::async(std::launch::async,
+                          [this, scope = journalScope(), reader = std::move(reader)] {
+                              writeJournal(*reader, scope, layout_, *chart_, *journalOut_,
+                                           &stopJournal_);
+                              journalOut_->close();
+                          });
+}
+
+void EcdRun::writeI200() {
+    if (!journal_.valid()) {
+        writeJournal(c_, journalScope(), layout_, *chart_, *out_);
+        return;
+    }
+    journal_.get();  // the journal's own failure, if any
+    out_->append(*journalOut_);
+    std::filesystem::remove(journalOut_->path());
+    journalOut_.reset();
 }
 
 // ---------------------------------------------------------------- I300/I310

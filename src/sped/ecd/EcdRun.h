@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "sped/ecd/Chart.h"
 #include "sped/ecd/EcdGenerator.h"
 #include "sped/ecd/EcdLayout.h"
+#include "sped/ecd/Journal.h"
 
 namespace sped::ecd {
 
@@ -46,6 +49,9 @@ class EcdRun {
   public:
     EcdRun(hostdb::Connection& c, const EcdOptions& options, const EcdLayout& layout,
            ScratchLists& lists, const std::string& workFile, const EcdProgress& progress);
+    ~EcdRun();
+    EcdRun(const EcdRun&) = delete;
+    EcdRun& operator=(const EcdRun&) = delete;
     void writeFile();
     int64_t totalLines() const { return totalLines_; }
     int64_t blockILines() const { return blockILines_; }
@@ -70,6 +76,10 @@ class EcdRun {
     void writeI100();
     void writeI150();
     void writeI200();
+    JournalScope journalScope();
+    // Starts writing the journal on a session of its own into a file beside
+    // the work file, when the database gives one; writeI200 then takes it in.
+    void startJournal();
     void writeI300();
     void writeI350();
     void writeI500();
@@ -138,6 +148,11 @@ class EcdRun {
     std::unordered_set<int64_t> lateAccounts_;
 
     int64_t totalLines_ = 0, blockILines_ = 0, lines9900_ = 0;
+
+    // The journal written beside the rest of block I.
+    std::future<void> journal_;
+    std::unique_ptr<SpedWriter> journalOut_;
+    std::atomic<bool> stopJournal_{false};
 };
 
 }  // namespace sped::ecd
