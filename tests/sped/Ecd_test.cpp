@@ -201,13 +201,21 @@ TEST_F(EcdFixture, ItemHistoriesInTextOrderAcrossNumberLengths) {
     exec(
         "INSERT INTO LANCAMENTO_EXTEMPORANEO (ID_LANCAMENTO_EXTEMPORANEO,"
         " ID_APURACAO_CONTABIL, ID_LANCAMENTO_CONTABIL, MOTIVO) VALUES (1, 1, 95, 'Atrasado')");
+    // Two items of entry 9 numbered after entry 1000's: out of their entries' order.
+    for (auto [id, tipo] : {std::pair{100003, "D"}, std::pair{100004, "C"}})
+        exec(
+            "INSERT INTO ITEM_LANCAMENTO_CONTABIL (ID_ITEM_LANCAMENTO, ID_LANCAMENTO_CONTABIL,"
+            " CODIGO_CONTA_CONTABIL, TIPO, VALOR) VALUES (:I, 9, 3, :T, 1)",
+            {{"I", id}, {"T", tipo}});
+    balance(3, hostdb::Date(2024, 3, 1), 0, 1.0, 1.0);
     auto recs = generate();
     checkWholeFile(recs);
     std::vector<std::string> codes;
     for (const auto& r : only(recs, "I075")) codes.push_back(r[1]);
-    EXPECT_EQ(codes, (std::vector<std::string>{"10", "100001", "100002", "901", "902", "9501",
-                                               "9502", "9901", "9902"}));
+    EXPECT_EQ(codes, (std::vector<std::string>{"10", "100001", "100002", "100003", "100004", "901",
+                                               "902", "9501", "9502", "9901", "9902"}));
     EXPECT_EQ(only(recs, "I075")[3][2], "VENDA NF DOC9  -");
+    EXPECT_EQ(only(recs, "I075")[5][2], "VENDA NF DOC9  -");
     // The items carry their own numbers as history codes.
     bool found = false;
     for (const auto& r : only(recs, "I250"))
