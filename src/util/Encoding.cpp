@@ -93,6 +93,12 @@ std::string toWindows1252(std::string_view utf8) {
 void appendWindows1252(std::string& out, std::string_view utf8) {
     size_t pos = 0;
     while (pos < utf8.size()) {
+        // Runs of ASCII are the same bytes in both: copied whole.
+        size_t run = pos;
+        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
+        out.append(utf8.data() + pos, run - pos);
+        pos = run;
+        if (pos == utf8.size()) break;
         char32_t cp = nextCodePoint(utf8, pos);
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
             out += static_cast<char>(cp);

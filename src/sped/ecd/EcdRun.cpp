@@ -73,6 +73,21 @@ void trimInPlace(std::string& s) {
     s.erase(0, from);
 }
 
+// Appends `s` without the characters of `drop` and with those of `blank` as
+// blanks; the spans between them are copied whole.
+void appendCleaned(std::string& out, std::string_view s, std::string_view drop,
+                   std::string_view blank) {
+    const std::string set = std::string(drop).append(blank);
+    size_t start = 0;
+    for (;;) {
+        const size_t k = s.find_first_of(set, start);
+        out.append(s.substr(start, k == std::string_view::npos ? k : k - start));
+        if (k == std::string_view::npos) return;
+        if (blank.find(s[k]) != std::string_view::npos) out += ' ';
+        start = k + 1;
+    }
+}
+
 // History text of an item whose history asks for the entry's own text, built
 // in `out` (a buffer reused line after line).
 void historyText(std::string& out, std::string_view histDesc, std::string_view documento,
@@ -80,10 +95,7 @@ void historyText(std::string& out, std::string_view histDesc, std::string_view d
     out.clear();
     out.append(trimmedView(histDesc)).append(" ").append(trimmedView(documento)).append(" ");
     // The entry's text without "<" and ">", its line breaks and TABs as blanks.
-    for (char ch : trimmedView(complLanc)) {
-        if (ch == '<' || ch == '>') continue;
-        out += (ch == '\r' || ch == '\n' || ch == '\t') ? ' ' : ch;
-    }
+    appendCleaned(out, trimmedView(complLanc), "<>", "\r\n\t");
     out.append(" - ").append(trimmedView(complItem));
     trimInPlace(out);
 }
@@ -105,10 +117,7 @@ void descrHist(std::string& out, std::string_view base) {
         ++count;
     }
     out.clear();
-    for (char ch : base.substr(0, std::min(i, base.size()))) {
-        if (ch == '<' || ch == '>' || ch == '\t') continue;
-        out += (ch == '\r' || ch == '\n') ? ' ' : ch;
-    }
+    appendCleaned(out, base.substr(0, std::min(i, base.size())), "<>\t", "\r\n");
     trimInPlace(out);
 }
 
