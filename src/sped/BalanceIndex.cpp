@@ -18,17 +18,16 @@ namespace {
 
 // Amounts summed as whole ten-thousandths in the database, so no floating
 // sum reaches the file.
-// Movement of every account of a company over a range of days, head office
-// and branches apart. Grouped by the account alone, which is the order the
-// rows are read in, so no sort is needed; one run per period.
+// Movement of every account of a company over a range of days, with the head
+// office's apart (the branches' is the rest: four roundings a row, not six).
+// Grouped by the account alone, which is the order the rows are read in, so
+// no sort is needed; one run per period.
 constexpr const char* kMovementSql = R"(
 SELECT C.CODIGO_CONTA_CONTABIL, C.CLASSIFICACAO,
-  SUM(CASE WHEN COALESCE(S.ID_FILIAL, 0) <> 0
-      THEN CAST(ROUND(COALESCE(S.TOTAL_DEBITO, 0) * 10000) AS BIGINT)
-         - CAST(ROUND(COALESCE(S.TOTAL_CREDITO, 0) * 10000) AS BIGINT) ELSE 0 END) AS MOV_FILIAL,
   SUM(CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0
-      THEN CAST(ROUND(COALESCE(S.TOTAL_DEBITO, 0) * 10000) AS BIGINT)
-         - CAST(ROUND(COALESCE(S.TOTAL_CREDITO, 0) * 10000) AS BIGINT) ELSE 0 END) AS MOV_MATRIZ,
+      THEN CAST(ROUND(COALESCE(S.TOTAL_DEBITO, 0) * 10000) AS BIGINT) END) AS DEBITO_MATRIZ,
+  SUM(CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0
+      THEN CAST(ROUND(COALESCE(S.TOTAL_CREDITO, 0) * 10000) AS BIGINT) END) AS CREDITO_MATRIZ,
   SUM(CAST(ROUND(COALESCE(S.TOTAL_DEBITO, 0) * 10000) AS BIGINT)) AS DEBITO,
   SUM(CAST(ROUND(COALESCE(S.TOTAL_CREDITO, 0) * 10000) AS BIGINT)) AS CREDITO
 FROM CONTA_CONTABIL C
@@ -87,10 +86,15 @@ std::vector<BalanceIndex> BalanceIndex::consecutive(hostdb::Connection& connecti
         std::vector<Running> accounts;
         std::unordered_map<int64_t, size_t> seen;
         first.bind("ATE", periods.front().start).bind("CHAVE", branchKey).bind("EMPRESA", company);
+        // Head office and branch movement from the columns of a movement row.
+        auto movement = [](const hostdb::Query& q, int64_t& head, int64_t& branch) {
+            auto units = [&](int i) { return q.field(i).isNull() ? 0 : q.field(i).asInt(); };
+            head = units(2) - units(3);
+            branch = units(4) - units(5) - head;
+        };
         for (first.open(); !first.eof(); first.next()) {
             Running r{first.field(0).asInt(), trimmed(first.field(1).asString())};
-            r.branch = first.field(2).isNull() ? 0 : first.field(2).asInt();
-            r.head = first.field(3).isNull() ? 0 : first.field(3).asInt();
+            movement(first, r.head, r.branch);
             seen.emplace(r.id, accounts.size());
             accounts.push_back(std::move(r));
         }
@@ -119,8 +123,10 @@ std::vector<BalanceIndex> BalanceIndex::consecutive(hostdb::Connection& connecti
                 };
                 e.balance.debits = Decimal::fromUnits(units(4));
                 e.balance.credits = Decimal::fromUnits(units(5));
-                r.branch += units(2);
-                r.head += units(3);
+                int64_t head = 0, branch = 0;
+                movement(next, head, branch);
+                r.branch += branch;
+                r.head += head;
             }
             next.close();
         }
