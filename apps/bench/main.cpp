@@ -410,8 +410,7 @@ int main(int argc, char** argv) {
                 Figures& f = figures[k.name];
                 if (!f.error.empty()) continue;
                 std::string name = k.name.substr(0, k.name.find(' '));
-                std::string out =
-                    (outDir / (name + "-" + std::to_string(items) + ".txt")).string();
+                std::string out = (outDir / (name + "-" + std::to_string(items) + ".txt")).string();
                 Outcome o = inChild([&] {
                     auto c = openExisting(db);
                     k.run(*c, out);

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include "sped/NumberFormat.h"
 #include "util/Encoding.h"

@@ -866,12 +866,11 @@ void EcdRun::startJournal() {
     }
     if (!reader) return;
     journalOut_ = std::make_unique<SpedWriter>(out_->path() + ".I200");
-    journal_ = std::async(std::launch::async,
-                          [this, scope = journalScope(), reader = std::move(reader)] {
-                              writeJournal(*reader, scope, layout_, *chart_, *journalOut_,
-                                           &stopJournal_);
-                              journalOut_->close();
-                          });
+    journal_ =
+        std::async(std::launch::async, [this, scope = journalScope(), reader = std::move(reader)] {
+            writeJournal(*reader, scope, layout_, *chart_, *journalOut_, &stopJournal_);
+            journalOut_->close();
+        });
 }
 
 void EcdRun::writeI200() {

@@ -34,7 +34,7 @@ const std::string kJoinedColumns =
 // One ordered run of lines: either a single query carrying every column, or
 // the items of one number length matched to the period's entries.
 class ItemHistories::Source {
-public:
+  public:
     // A query that gives the five joined columns in code order.
     explicit Source(std::unique_ptr<Query> joined) : items_(std::move(joined)) {}
     // Items (number, entry, text) of one length, and the period's entries.
@@ -67,7 +67,7 @@ public:
         settle();
     }
 
-private:
+  private:
     // Moves to the first item, from the current one, that has a line.
     void settle() {
         for (; !items_->eof(); items_->next())
@@ -107,7 +107,8 @@ ItemHistories::ItemHistories(hostdb::Connection& c, const Period& p) : c_(c) {
     {
         Query h(c_, "SELECT H.ID_HISTORICO, H.DESCRICAO FROM HISTORICO H WHERE " +
                         std::string(kFlagged));
-        for (h.open(); !h.eof(); h.next()) flagged_.emplace(h.field(0).asInt(), h.field(1).asString());
+        for (h.open(); !h.eof(); h.next())
+            flagged_.emplace(h.field(0).asInt(), h.field(1).asString());
     }
     const hostdb::Date after = p.end.addDays(1);
     auto withPeriod = [&](Query& q) -> Query& {
@@ -142,8 +143,9 @@ ItemHistories::ItemHistories(hostdb::Connection& c, const Period& p) : c_(c) {
         const std::string plus = c_.backend() == hostdb::Backend::Sqlite ? "+" : "";
         const std::string entryColumns =
             "SELECT L.ID_LANCAMENTO_CONTABIL, L.ID_HISTORICO, L.DOCUMENTO, L.COMPLEMENTO"
-            " FROM LANCAMENTO_CONTABIL L WHERE " + plus + "L.CODIGO_EMPRESA = :E AND " + plus +
-            "L.DATA >= :S AND " + plus + "L.DATA < :F1";
+            " FROM LANCAMENTO_CONTABIL L WHERE " +
+            plus + "L.CODIGO_EMPRESA = :E AND " + plus + "L.DATA >= :S AND " + plus +
+            "L.DATA < :F1";
         if (!lo.isNull() && lo.asInt() >= 1 && hi.asInt() <= kLargest) {
             const int64_t from = lo.asInt(), to = hi.asInt();
             for (int64_t first = 1; first <= to && first <= kLargest; first *= 10) {
@@ -154,9 +156,10 @@ ItemHistories::ItemHistories(hostdb::Connection& c, const Period& p) : c_(c) {
                     "SELECT I.ID_ITEM_LANCAMENTO, I.ID_LANCAMENTO_CONTABIL, I.COMPLEMENTO"
                     " FROM ITEM_LANCAMENTO_CONTABIL I"
                     " WHERE I.ID_ITEM_LANCAMENTO >= :LO AND I.ID_ITEM_LANCAMENTO <= :HI"
-                    " AND " + plus + "I.ID_LANCAMENTO_CONTABIL >= :A AND " + plus +
-                        "I.ID_LANCAMENTO_CONTABIL <= :B AND " +
-                        std::string(kInBranchList) + " ORDER BY I.ID_ITEM_LANCAMENTO");
+                    " AND " +
+                        plus + "I.ID_LANCAMENTO_CONTABIL >= :A AND " + plus +
+                        "I.ID_LANCAMENTO_CONTABIL <= :B AND " + std::string(kInBranchList) +
+                        " ORDER BY I.ID_ITEM_LANCAMENTO");
                 items->bind("LO", std::max(first, from)).bind("HI", std::min(last, to));
                 items->bind("A", entryLo).bind("B", entryHi);
                 auto entries = std::make_unique<Query>(

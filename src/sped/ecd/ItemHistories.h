@@ -23,18 +23,18 @@ namespace sped::ecd {
 // in the order of their entries; an item whose entry lies behind the cursor is
 // looked up on its own, so any numbering gives the same lines.
 class ItemHistories {
-public:
+  public:
     struct Period {
         int64_t company = 0;
-        hostdb::Date start, end;                  // inclusive
-        std::optional<int64_t> lateComputation;   // its late entries too
+        hostdb::Date start, end;                 // inclusive
+        std::optional<int64_t> lateComputation;  // its late entries too
     };
     struct Line {
-        std::string code;         // the item's number
-        std::string history;      // the history's description
-        std::string documento;    // the entry's
-        std::string complLanc;    // the entry's text
-        std::string complItem;    // the item's text
+        std::string code;       // the item's number
+        std::string history;    // the history's description
+        std::string documento;  // the entry's
+        std::string complLanc;  // the entry's text
+        std::string complItem;  // the item's text
     };
 
     ItemHistories(hostdb::Connection& c, const Period& p);
@@ -44,7 +44,7 @@ public:
     // period and a late entry); false at the end.
     bool next(Line& out);
 
-private:
+  private:
     class Source;
     hostdb::Connection& c_;
     // History id -> description, for the histories that carry the number.

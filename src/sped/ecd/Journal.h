@@ -25,7 +25,6 @@ struct JournalScope {
 // journal tables, so it may run on a connection of its own beside the rest of
 // the run. Stops with std::runtime_error when `cancel` becomes true.
 void writeJournal(hostdb::Connection& c, const JournalScope& scope, const EcdLayout& layout,
-                  const Chart& chart, SpedWriter& out,
-                  const std::atomic<bool>* cancel = nullptr);
+                  const Chart& chart, SpedWriter& out, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace sped::ecd
