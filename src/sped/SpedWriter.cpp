@@ -11,10 +11,6 @@
 
 namespace sped {
 
-namespace {
-constexpr size_t kBufferSize = 1 << 20;
-}
-
 SpedWriter::SpedWriter(const std::string& path) : path_(path), lastCount_(perRegister_.end()) {
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_)
@@ -38,11 +34,6 @@ std::string SpedWriter::cleanText(std::string_view utf8) {
     for (char& c : out)
         if (c == '|' || c == '\r' || c == '\n') c = ' ';
     return out;
-}
-
-void SpedWriter::put(std::string_view bytes) {
-    buffer_.append(bytes);
-    if (buffer_.size() >= kBufferSize) flushBuffer();
 }
 
 void SpedWriter::flushBuffer() {

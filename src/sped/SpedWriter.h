@@ -64,8 +64,14 @@ class SpedWriter {
     static std::string cleanText(std::string_view utf8);
 
   private:
-    void put(std::string_view bytes);
+    // Every field passes here: kept inline.
+    void put(std::string_view bytes) {
+        buffer_.append(bytes);
+        if (buffer_.size() >= kBufferSize) flushBuffer();
+    }
     void flushBuffer();
+
+    static constexpr size_t kBufferSize = 1 << 20;
 
     std::string path_;
     std::FILE* file_ = nullptr;

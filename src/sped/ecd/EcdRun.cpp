@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 
@@ -157,7 +158,8 @@ EcdRun::EcdRun(hostdb::Connection& c, const EcdOptions& options, const EcdLayout
       lists_(lists),
       s_(*options.start),
       e_(*options.end),
-      company_(options.company) {
+      company_(options.company),
+      progress_(progress) {
     out_ = std::make_unique<SpedWriter>(workFile);
     if (progress) out_->onProgress(progress, 200);
 }
@@ -866,6 +868,7 @@ void EcdRun::startJournal() {
     }
     if (!reader) return;
     journalOut_ = std::make_unique<SpedWriter>(out_->path() + ".I200");
+    journalOut_->onProgress([this](int64_t n) { journalLines_ = n; }, 4096);
     journal_ =
         std::async(std::launch::async, [this, scope = journalScope(), reader = std::move(reader)] {
             writeJournal(*reader, scope, layout_, *chart_, *journalOut_, &stopJournal_);
@@ -878,6 +881,9 @@ void EcdRun::writeI200() {
         writeJournal(c_, journalScope(), layout_, *chart_, *out_);
         return;
     }
+    // The progress goes on showing the journal's lines while it is waited for.
+    while (journal_.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        if (progress_) progress_(out_->records() + journalLines_.load());
     journal_.get();  // the journal's own failure, if any
     out_->append(*journalOut_);
     std::filesystem::remove(journalOut_->path());

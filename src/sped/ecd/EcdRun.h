@@ -153,6 +153,8 @@ class EcdRun {
     std::future<void> journal_;
     std::unique_ptr<SpedWriter> journalOut_;
     std::atomic<bool> stopJournal_{false};
+    std::atomic<int64_t> journalLines_{0};  // written so far, for the progress shown
+    EcdProgress progress_;
 };
 
 }  // namespace sped::ecd

@@ -162,10 +162,14 @@ ItemHistories::ItemHistories(hostdb::Connection& c, const Period& p) : c_(c) {
                         " ORDER BY I.ID_ITEM_LANCAMENTO");
                 items->bind("LO", std::max(first, from)).bind("HI", std::min(last, to));
                 items->bind("A", entryLo).bind("B", entryHi);
+                // Only entries whose history carries the number: an item of
+                // another finds none and is passed over.
                 auto entries = std::make_unique<Query>(
                     c_, entryColumns +
                             " AND L.ID_LANCAMENTO_CONTABIL >= :A AND L.ID_LANCAMENTO_CONTABIL <= :B"
-                            " ORDER BY L.ID_LANCAMENTO_CONTABIL");
+                            " AND L.ID_HISTORICO IN (SELECT H.ID_HISTORICO FROM HISTORICO H"
+                            " WHERE " +
+                            kFlagged + ") ORDER BY L.ID_LANCAMENTO_CONTABIL");
                 withPeriod(*entries).bind("A", entryLo).bind("B", entryHi);
                 auto lookup = std::make_unique<Query>(
                     c_, entryColumns + " AND L.ID_LANCAMENTO_CONTABIL = :ID");

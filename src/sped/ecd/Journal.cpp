@@ -18,12 +18,15 @@ void writeJournal(hostdb::Connection& c, const JournalScope& scope, const EcdLay
     // The few histories are held in memory rather than joined to every item,
     // and the branch selection is checked here, so the query needs nothing
     // of the session that asked for the journal.
-    const std::string cols =
-        "SELECT L.ID_LANCAMENTO_CONTABIL, L.DATA, L.ORIGEM, L.DOCUMENTO, %EXT% AS EXT,"
-        " %MOTIVO% AS MOTIVO, I.CODIGO_CONTA_CONTABIL, I.CODIGO_OBJETO_CUSTO, I.VALOR, I.TIPO,"
-        " I.ID_ITEM_LANCAMENTO, L.ID_HISTORICO, I.ID_FILIAL"
-        " FROM LANCAMENTO_CONTABIL L"
-        " JOIN ITEM_LANCAMENTO_CONTABIL I ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL";
+    auto columns = [](const std::string& ext, const std::string& motivo) {
+        return "SELECT L.ID_LANCAMENTO_CONTABIL, L.DATA, L.ORIGEM, L.DOCUMENTO, " + ext +
+               " AS EXT, " + motivo +
+               " AS MOTIVO, I.CODIGO_CONTA_CONTABIL, I.CODIGO_OBJETO_CUSTO, I.VALOR, I.TIPO,"
+               " I.ID_ITEM_LANCAMENTO, L.ID_HISTORICO, I.ID_FILIAL"
+               " FROM LANCAMENTO_CONTABIL L"
+               " JOIN ITEM_LANCAMENTO_CONTABIL I"
+               "  ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL";
+    };
     struct History {
         std::string codigo;
         bool byItem;
@@ -33,17 +36,12 @@ void writeJournal(hostdb::Connection& c, const JournalScope& scope, const EcdLay
     for (hq.open(); !hq.eof(); hq.next())
         histories.emplace(hq.field(0).asInt(),
                           History{hq.field(1).asString(), hq.field(2).asInt() == 1});
-    auto with = [](std::string s, const std::string& ext, const std::string& motivo) {
-        s.replace(s.find("%EXT%"), 5, ext);
-        s.replace(s.find("%MOTIVO%"), 8, motivo);
-        return s;
-    };
-    std::string sql = with(cols, "0", "CAST(NULL AS VARCHAR(10))") +
+    std::string sql = columns("0", "CAST(NULL AS VARCHAR(10))") +
                       " WHERE L.CODIGO_EMPRESA = :E AND L.DATA >= :S AND L.DATA < :F1";
     if (scope.lateComputation)
         // Late entries of the computation, placed by their own date; one that
         // falls inside the period is already written above.
-        sql += " UNION ALL " + with(cols, "1", "X.MOTIVO") +
+        sql += " UNION ALL " + columns("1", "X.MOTIVO") +
                " JOIN LANCAMENTO_EXTEMPORANEO X"
                "  ON X.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
                " WHERE X.ID_APURACAO_CONTABIL = :ID AND L.DATA > :D1980"
