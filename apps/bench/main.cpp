@@ -431,6 +431,9 @@ int main(int argc, char** argv) {
                 std::error_code ec;
                 f.bytes = fs::file_size(out, ec);
                 if (!s.keep || r + 1 < s.runs) fs::remove(out, ec);
+                // What a run wrote reaches the disk before the next one starts,
+                // so none pays for another's write-back.
+                ::sync();
             }
         }
         double base = median(figures["baseline"].seconds);
