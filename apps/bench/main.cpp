@@ -161,9 +161,19 @@ void removeDatabase(const fs::path& p) {
 
 // Builds the database once (in a child, so the parent stays small), under a
 // temporary name renamed at the end: an interrupted build leaves nothing.
+std::unique_ptr<hostdb::Connection> openExisting(const fs::path& path) {
+    return hostdb::openDatabase(hostdb::DatabaseLocation{path.string(), {}}, false);
+}
+
 void ensureDatabase(const Settings& s, int64_t items) {
     fs::path path = databasePath(s, items);
-    if (fs::exists(path)) return;
+    if (fs::exists(path)) {
+        // A database of an older schema is brought up to date here, not in
+        // the first timed run.
+        Outcome o = inChild([&] { openExisting(path); });
+        if (!o.ok) throw std::runtime_error("opening " + path.string() + " failed: " + o.error);
+        return;
+    }
     fs::create_directories(s.cache);
     fs::path tmp = path.string() + ".building";
     removeDatabase(tmp);
@@ -191,9 +201,6 @@ void ensureDatabase(const Settings& s, int64_t items) {
               << " MB, peak memory " << o.peakKb / 1024 << " MB" << std::endl;
 }
 
-std::unique_ptr<hostdb::Connection> openExisting(const fs::path& path) {
-    return hostdb::openDatabase(hostdb::DatabaseLocation{path.string(), {}}, false);
-}
 
 // ---------------------------------------------------------------- the runs
 

@@ -12,7 +12,9 @@ namespace hostdb::schema {
 // Raise it whenever a table, column, view, reference row or server-side
 // function is added or changed; opening a database of a lower version brings it
 // up to this one.
-inline constexpr int kSchemaVersion = 2;  // 2: balance-reading index, server routines and closing-order trigger
+// 2: balance-reading index, server routines and closing-order trigger;
+// 3: index of the entries by history
+inline constexpr int kSchemaVersion = 3;
 
 // The programme indicators of a computation ('S'/'N' columns of
 // APURACAO_CONTABIL): the older ones first, then those later layouts added.

@@ -754,8 +754,10 @@ void EcdRun::writeI075() {
     const std::string byItem = layout_.historyByItem ? "COALESCE(H.ENVIA_NUM_LANC_ECD, 0)" : "0";
     // Plain histories are few: held in memory. Item histories are streamed in
     // code order and merged with them.
-    // Each history is looked for among the entries until one is found, so the
-    // journal is not read in full for a handful of rows.
+    // Each history is looked for among the period's entries through the
+    // history index until one is found, so neither an unused history nor the
+    // number of histories makes the journal be read in full; the late entries'
+    // histories are one small set.
     const std::string inPeriod =
         "EXISTS (SELECT 1 FROM LANCAMENTO_CONTABIL L"
         " JOIN ITEM_LANCAMENTO_CONTABIL I ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
@@ -764,11 +766,11 @@ void EcdRun::writeI075() {
         std::string(kInBranchList) + ")";
     const std::string inLate =
         layout_.lateEntries
-            ? " OR EXISTS (SELECT 1 FROM LANCAMENTO_EXTEMPORANEO X"
+            ? " OR H.ID_HISTORICO IN (SELECT L.ID_HISTORICO FROM LANCAMENTO_EXTEMPORANEO X"
               " JOIN LANCAMENTO_CONTABIL L ON L.ID_LANCAMENTO_CONTABIL = X.ID_LANCAMENTO_CONTABIL"
               " JOIN ITEM_LANCAMENTO_CONTABIL I"
               "  ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
-              " WHERE X.ID_APURACAO_CONTABIL = :ID AND L.ID_HISTORICO = H.ID_HISTORICO AND " +
+              " WHERE X.ID_APURACAO_CONTABIL = :ID AND " +
                   std::string(kInBranchList) + ")"
             : std::string();
     Query plain(c_, "SELECT DISTINCT H.CODIGO_HISTORICO, H.DESCRICAO FROM HISTORICO H WHERE " +
