@@ -56,7 +56,7 @@ struct Settings {
     fs::path cache;
     bool buildOnly = false;
     bool verbose = false;  // every run's figures as it ends
-    std::string only;      // "ecd" or "ecf": that run alone (for a profiler)
+    std::string only;      // "baseline", "ecd" or "ecf": that run alone (for a profiler)
     bool keep = false;     // the files of the last run stay in the cache folder
 };
 
@@ -159,12 +159,12 @@ void removeDatabase(const fs::path& p) {
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(p.string() + suffix, ec);
 }
 
-// Builds the database once (in a child, so the parent stays small), under a
-// temporary name renamed at the end: an interrupted build leaves nothing.
 std::unique_ptr<hostdb::Connection> openExisting(const fs::path& path) {
     return hostdb::openDatabase(hostdb::DatabaseLocation{path.string(), {}}, false);
 }
 
+// Builds the database once (in a child, so the parent stays small), under a
+// temporary name renamed at the end: an interrupted build leaves nothing.
 void ensureDatabase(const Settings& s, int64_t items) {
     fs::path path = databasePath(s, items);
     if (fs::exists(path)) {
@@ -200,7 +200,6 @@ void ensureDatabase(const Settings& s, int64_t items) {
     std::cout << "  built in " << o.seconds << " s, " << fs::file_size(path) / 1'000'000
               << " MB, peak memory " << o.peakKb / 1024 << " MB" << std::endl;
 }
-
 
 // ---------------------------------------------------------------- the runs
 
