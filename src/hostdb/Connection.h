@@ -67,6 +67,9 @@ public:
     // sees committed data only, and no session tables or functions); nullptr
     // when the database cannot have one (an in-memory database).
     virtual std::unique_ptr<Connection> openReader() const { return nullptr; }
+    // Asks the statement running on this connection, from another thread, to
+    // stop soon with an error (a long sort included).
+    virtual void interrupt() {}
 
     SessionState& session() { return session_; }
     const SessionState& session() const { return session_; }

@@ -78,3 +78,43 @@ TEST_P(ConcurrencyTest, ScratchListsArePrivateToEachSession) {
     EXPECT_EQ(seen(*db), "1;2;");
     EXPECT_EQ(seen(*second), "3;");
 }
+
+// A reader session beside this one sees what was committed, not what is
+// pending; a statement running on it, a long sort or wait included, stops
+// with an error when interrupted from another thread. An in-memory database
+// has no second session.
+TEST_P(ConcurrencyTest, ReaderSessionSeesCommittedDataAndCanBeInterrupted) {
+    db->executeScript(ddl("CREATE TABLE R (ID INTEGER PRIMARY KEY); INSERT INTO R VALUES (1);"));
+    auto reader = db->openReader();
+    ASSERT_TRUE(reader);
+    db->startTransaction();
+    db->execute("INSERT INTO R VALUES (2)");
+    EXPECT_EQ(reader->scalar("SELECT COUNT(*) FROM R").asInt(), 1);
+    db->commit();
+    EXPECT_EQ(reader->scalar("SELECT COUNT(*) FROM R").asInt(), 2);
+
+    const std::string endless =
+        isPg() ? "SELECT pg_sleep(120)"
+               : "WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C"
+                 " WHERE X < 3000000000) SELECT COUNT(*) FROM C";
+    std::atomic<bool> done{false};
+    std::string error;
+    std::thread running([&] {
+        try {
+            reader->scalar(endless);
+        } catch (const DatabaseError& e) {
+            error = e.what();
+        }
+        done = true;
+    });
+    // Asked until it stops (a request made before the statement starts is
+    // lost); without the interruption it would run for minutes.
+    while (!done) {
+        reader->interrupt();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    running.join();
+    EXPECT_FALSE(error.empty());
+
+    EXPECT_FALSE(SqliteConnection(":memory:").openReader());
+}

@@ -456,10 +456,17 @@ PgConnection::PgConnection(const std::string& conninfo)
     PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
     // Dates come back as ISO text whatever the server's defaults are.
     command("SET DateStyle TO ISO, YMD; SET IntervalStyle TO iso_8601; " + searchPathSql());
+    cancel_ = PQgetCancel(conn_);
 }
 
 PgConnection::~PgConnection() {
+    if (cancel_) PQfreeCancel(cancel_);
     PQfinish(conn_);
+}
+
+void PgConnection::interrupt() {
+    char error[256];
+    if (cancel_) PQcancel(cancel_, error, sizeof error);  // best effort: the work is abandoned
 }
 
 std::unique_ptr<Connection> PgConnection::openReader() const {

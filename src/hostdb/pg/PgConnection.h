@@ -6,6 +6,7 @@
 #include "hostdb/Connection.h"
 
 struct pg_conn;
+struct pg_cancel;
 
 namespace hostdb {
 
@@ -49,6 +50,7 @@ class PgConnection : public Connection {
     // start-up with a clear message instead of at the first query that calls it.
     void registerFunction(const std::string& name, int argCount, SqlFunction fn) override;
     std::unique_ptr<Connection> openReader() const override;
+    void interrupt() override;
 
     // Creates the host schemas that are missing (used when building a database).
     void createSchemas();
@@ -70,6 +72,9 @@ class PgConnection : public Connection {
 
   private:
     pg_conn* conn_ = nullptr;
+    // Made by the owning thread when connecting, so another thread can
+    // interrupt without touching the connection itself.
+    pg_cancel* cancel_ = nullptr;
     mutable PgRowStream* stream_ = nullptr;
     std::string safeInfo_;
     std::string conninfo_;  // as given, for another session (never shown)

@@ -225,6 +225,8 @@ SqliteConnection::SqliteConnection(const std::string& path, SqliteOptions option
 
 SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
 
+void SqliteConnection::interrupt() { sqlite3_interrupt(db_); }
+
 std::unique_ptr<Connection> SqliteConnection::openReader() const {
     // An in-memory or temporary database exists only in this connection.
     if (path_.empty() || path_ == ":memory:" || path_.rfind("file::memory:", 0) == 0 ||

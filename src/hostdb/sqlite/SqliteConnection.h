@@ -33,6 +33,7 @@ public:
     void createSequence(const std::string& sequence, int64_t start = 1) override;
     void registerFunction(const std::string& name, int argCount, SqlFunction fn) override;
     std::unique_ptr<Connection> openReader() const override;
+    void interrupt() override;
 
     sqlite3* handle() const { return db_; }
     const std::string& path() const { return path_; }

@@ -167,6 +167,7 @@ EcdRun::EcdRun(hostdb::Connection& c, const EcdOptions& options, const EcdLayout
 EcdRun::~EcdRun() {
     if (journal_.valid()) {
         stopJournal_ = true;
+        journalSession_->interrupt();
         journal_.wait();
     }
     if (journalOut_) {
@@ -871,11 +872,11 @@ void EcdRun::startJournal() {
     if (!reader) return;
     journalOut_ = std::make_unique<SpedWriter>(out_->path() + ".I200");
     journalOut_->onProgress([this](int64_t n) { journalLines_ = n; }, 4096);
-    journal_ =
-        std::async(std::launch::async, [this, scope = journalScope(), reader = std::move(reader)] {
-            writeJournal(*reader, scope, layout_, *chart_, *journalOut_, &stopJournal_);
-            journalOut_->close();
-        });
+    journalSession_ = std::move(reader);
+    journal_ = std::async(std::launch::async, [this, scope = journalScope()] {
+        writeJournal(*journalSession_, scope, layout_, *chart_, *journalOut_, &stopJournal_);
+        journalOut_->close();
+    });
 }
 
 void EcdRun::writeI200() {

@@ -150,6 +150,7 @@ class EcdRun {
     int64_t totalLines_ = 0, blockILines_ = 0, lines9900_ = 0;
 
     // The journal written beside the rest of block I.
+    std::unique_ptr<hostdb::Connection> journalSession_;
     std::future<void> journal_;
     std::unique_ptr<SpedWriter> journalOut_;
     std::atomic<bool> stopJournal_{false};
