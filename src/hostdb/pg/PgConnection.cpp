@@ -455,7 +455,13 @@ PgConnection::PgConnection(const std::string& conninfo)
     }
     PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
     // Dates come back as ISO text whatever the server's defaults are.
-    command("SET DateStyle TO ISO, YMD; SET IntervalStyle TO iso_8601; " + searchPathSql());
+    try {
+        command("SET DateStyle TO ISO, YMD; SET IntervalStyle TO iso_8601; " + searchPathSql());
+    } catch (...) {
+        PQfinish(conn_);  // no destructor runs for a constructor that throws
+        conn_ = nullptr;
+        throw;
+    }
     cancel_ = PQgetCancel(conn_);
 }
 
