@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../hostdb/TestDb.h"
-#include "SpedTestUtil.h"
+#include "EcdFixture.h"
 #include "hostdb/Query.h"
 #include "hostdb/demo/DemoCompany.h"
 #include "hostdb/routines/PkgApuracaoContabil.h"
@@ -21,29 +20,6 @@ struct Backend {
     std::string name;
     std::unique_ptr<hostdb::Connection> db;
 };
-
-sped::ecd::EcdOptions demoEcdOptions(hostdb::Connection& db, int64_t computation,
-                                     const std::string& file) {
-    sped::ecd::EcdOptions o;
-    hostdb::Query a(db,
-                    "SELECT CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL FROM APURACAO_CONTABIL"
-                    " WHERE ID_APURACAO_CONTABIL = :ID");
-    a.bind("ID", computation).open();
-    o.company = a.field(0).asInt();
-    o.start = a.field(1).asDate();
-    o.end = a.field(2).asDate();
-    a.close();
-    o.branchLines = {"0"};
-    hostdb::Query f(db,
-                    "SELECT CODIGO_FILIAL FROM FILIAL WHERE CODIGO_EMPRESA = :E AND ATIVO = 1"
-                    " AND COLIGADA = 0 ORDER BY CODIGO_FILIAL");
-    f.bind("E", o.company);
-    for (f.open(); !f.eof(); f.next()) o.branchLines.push_back(f.field(0).asString());
-    o.order = "1";
-    o.computationId = computation;
-    o.fileName = file;
-    return o;
-}
 
 // The first line where two files part, for a readable failure.
 std::string firstDifference(const std::string& a, const std::string& b) {

@@ -18,24 +18,8 @@ class EcdDemo : public EcdFixture {
     }
 
     sped::ecd::EcdOptions demoOptions(int64_t computation) {
-        sped::ecd::EcdOptions o;
-        hostdb::Query a(*db,
-                        "SELECT CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL FROM APURACAO_CONTABIL"
-                        " WHERE ID_APURACAO_CONTABIL = :ID");
-        a.bind("ID", computation).open();
-        o.company = a.field(0).asInt();
-        o.start = a.field(1).asDate();
-        o.end = a.field(2).asDate();
-        o.branchLines = {"0"};
-        hostdb::Query f(*db,
-                        "SELECT CODIGO_FILIAL FROM FILIAL WHERE CODIGO_EMPRESA = :E AND ATIVO = 1"
-                        " AND COLIGADA = 0");
-        f.bind("E", o.company);
-        for (f.open(); !f.eof(); f.next()) o.branchLines.push_back(f.field(0).asString());
-        o.order = "1";
-        o.computationId = computation;
-        o.fileName = dir.file("ECD" + std::to_string(computation) + ".txt");
-        return o;
+        return demoEcdOptions(*db, computation,
+                              dir.file("ECD" + std::to_string(computation) + ".txt"));
     }
 
     static sped::Decimal amount(const std::string& s) {

@@ -14,6 +14,31 @@
 #include "sped/ecd/EcdGenerator.h"
 #include "sped/ecd/EcdLayout.h"
 
+// Options of the ECD of a computation as the dialog fills them: its company
+// and period, the head office and the company's active own branches, order 1.
+inline sped::ecd::EcdOptions demoEcdOptions(hostdb::Connection& db, int64_t computation,
+                                            const std::string& file) {
+    sped::ecd::EcdOptions o;
+    hostdb::Query a(db,
+                    "SELECT CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL FROM APURACAO_CONTABIL"
+                    " WHERE ID_APURACAO_CONTABIL = :ID");
+    a.bind("ID", computation).open();
+    o.company = a.field(0).asInt();
+    o.start = a.field(1).asDate();
+    o.end = a.field(2).asDate();
+    a.close();
+    o.branchLines = {"0"};
+    hostdb::Query f(db,
+                    "SELECT CODIGO_FILIAL FROM FILIAL WHERE CODIGO_EMPRESA = :E AND ATIVO = 1"
+                    " AND COLIGADA = 0 ORDER BY CODIGO_FILIAL");
+    f.bind("E", o.company);
+    for (f.open(); !f.eof(); f.next()) o.branchLines.push_back(f.field(0).asString());
+    o.order = "1";
+    o.computationId = computation;
+    o.fileName = file;
+    return o;
+}
+
 // A small company written by each test: a chart of 14 accounts over groups 1
 // to 4, a head office and one branch (ID_FILIAL 10, code 1), an opening
 // balance at the end of 2023, three entries in 2024 and the year's closing.

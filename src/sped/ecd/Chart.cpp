@@ -112,6 +112,19 @@ std::unordered_map<int64_t, int64_t> referentialAccounts(hostdb::Connection& con
     return chosen;
 }
 
+void setAccountLine(SpedRecord& r, const Account& a, const hostdb::Date& start,
+                    const hostdb::Date& end) {
+    const hostdb::Date dtAlt = (!a.criacao || *a.criacao > end) ? start : *a.criacao;
+    r.set("DT_ALT", dtAlt.toDDMMYYYY());
+    const std::string nature = std::to_string(a.grupo);
+    r.set("COD_NAT", nature.size() < 2 ? "0" + nature : nature);
+    r.set("IND_CTA", a.synthetic ? "S" : "A");
+    r.set("NIVEL", a.nivel);
+    r.set("COD_CTA", a.cls);
+    r.set("COD_CTA_SUP", a.parentCls.value_or(""));
+    r.set("CTA", trimmed(a.descricao));
+}
+
 const Account* Chart::find(int64_t id) const {
     auto it = byId_.find(id);
     return it == byId_.end() ? nullptr : &accounts_[it->second];

@@ -7,6 +7,7 @@
 
 #include "hostdb/Connection.h"
 #include "hostdb/Date.h"
+#include "sped/SpedRecord.h"
 
 namespace sped::ecd {
 
@@ -30,6 +31,12 @@ struct Account {
     // Level 1, or a lower level with a parent account.
     bool levelOk() const { return nivel == 1 || parentCls.has_value(); }
 };
+
+// The account's own fields of a chart line (ECD I050, ECF J050) over the period
+// start..end: an account created after the period, or without a date, takes
+// the period start as DT_ALT.
+void setAccountLine(SpedRecord& r, const Account& a, const hostdb::Date& start,
+                    const hostdb::Date& end);
 
 class Chart {
   public:

@@ -722,15 +722,8 @@ void EcdRun::writeI050() {
     }
 
     for (const Account* a : rows) {
-        Date dtAlt = (!a->criacao || *a->criacao > e_) ? s_ : *a->criacao;
         auto& l = rec("I050");
-        l.set("DT_ALT", dateText(dtAlt));
-        l.set("COD_NAT", twoDigits(a->grupo));
-        l.set("IND_CTA", a->synthetic ? "S" : "A");
-        l.set("NIVEL", a->nivel);
-        l.set("COD_CTA", a->cls);
-        l.set("COD_CTA_SUP", a->parentCls.value_or(""));
-        l.set("CTA", trimmed(a->descricao));
+        setAccountLine(l, *a, s_, e_);
         put(l);
         auto range = referential.equal_range(a->id);
         std::vector<std::string> codes;

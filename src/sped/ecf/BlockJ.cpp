@@ -16,11 +16,6 @@ namespace sped::ecf {
 
 namespace {
 
-std::string twoDigits(int64_t v) {
-    std::string s = std::to_string(v);
-    return s.size() < 2 ? "0" + s : s;
-}
-
 // J051's codes of every account in one query: the referential account the
 // account maps to at the period start, analytic, valid from before the start
 // and ending (the end when open) within the period.
@@ -56,15 +51,8 @@ void writeJ050(EcfContext& ctx, const hostdb::Date& s, const hostdb::Date& e) {
 
     auto codes = referentialCodes(ctx, s, e);
     for (const ecd::Account* a : rows) {
-        hostdb::Date dtAlt = (!a->criacao || *a->criacao > e) ? s : *a->criacao;
         auto r = ctx.record("J050");
-        r.set("DT_ALT", dtAlt.toDDMMYYYY());
-        r.set("COD_NAT", twoDigits(a->grupo));
-        r.set("IND_CTA", a->synthetic ? "S" : "A");
-        r.set("NIVEL", a->nivel);
-        r.set("COD_CTA", a->cls);
-        r.set("COD_CTA_SUP", a->parentCls.value_or(""));
-        r.set("CTA", trimmed(a->descricao));
+        ecd::setAccountLine(r, *a, s, e);
         r.write(ctx.out);
         if (a->synthetic) continue;
         auto range = codes.equal_range(a->id);

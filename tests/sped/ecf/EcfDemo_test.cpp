@@ -41,19 +41,10 @@ class EcfDemo : public EcfFixture {
     // The ECD of the same period over the head office and the active branches
     // (the branches the tax book adds up).
     std::vector<Record> ecd() {
-        sped::ecd::EcdOptions o;
-        o.company = hostdb::demo::kEmpresaMatriz;
-        o.start = hostdb::Date(kYear, 1, 1);
-        o.end = hostdb::Date(kYear, 12, 31);
-        o.branchLines = {"0"};
-        hostdb::Query f(*db,
-                        "SELECT CODIGO_FILIAL FROM FILIAL WHERE CODIGO_EMPRESA = :E AND ATIVO = 1"
-                        " AND COLIGADA = 0");
-        f.bind("E", o.company);
-        for (f.open(); !f.eof(); f.next()) o.branchLines.push_back(f.field(0).asString());
-        o.order = "1";
-        o.computationId = computation_;
-        o.fileName = dir.file("demo.ecd");
+        auto o = demoEcdOptions(*db, computation_, dir.file("demo.ecd"));
+        EXPECT_EQ(o.company, hostdb::demo::kEmpresaMatriz);
+        EXPECT_EQ(*o.start, hostdb::Date(kYear, 1, 1));
+        EXPECT_EQ(*o.end, hostdb::Date(kYear, 12, 31));
         auto result = sped::ecd::generateEcd(*db, o);
         return records(readFile(result.finalPath));
     }
