@@ -104,12 +104,15 @@ void storeGeneratedFile(hostdb::Connection& c, int64_t computation, const std::s
                         const std::string& path, bool stamp) {
     if (kind != "ECD" && kind != "ECF") throw std::invalid_argument("tipo de arquivo: " + kind);
     std::ifstream in(path, std::ios::binary);
-    if (!in) return;  // nothing was written: nothing to store
+    if (!in) throw std::runtime_error("Não foi possível ler o arquivo gerado " + path);
     hostdb::Blob file{std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {})};
+    if (in.bad()) throw std::runtime_error("Erro ao ler o arquivo gerado " + path);
     hostdb::Transaction t(c);
     if (stamp) {
-        c.execute("UPDATE APURACAO_CONTABIL SET " + kind + "_ARQUIVO_GERADO = :ARQUIVO,"
-                      " ULTIMA_DATA_GERACAO_" + kind + " = :DATA, USUARIO_" + kind +
+        c.execute("UPDATE APURACAO_CONTABIL SET " + kind +
+                      "_ARQUIVO_GERADO = :ARQUIVO,"
+                      " ULTIMA_DATA_GERACAO_" +
+                      kind + " = :DATA, USUARIO_" + kind +
                       " = :USUARIO WHERE ID_APURACAO_CONTABIL = :ID",
                   {{"ARQUIVO", file},
                    {"DATA", util::DataServidor(c).date()},

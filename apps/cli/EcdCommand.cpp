@@ -96,6 +96,10 @@ int run(const std::vector<std::string>& args) {
             "Operação não permitida!\nÉ necessário Informar o Termo de Verificação quando a "
             "Finalidade da Escrituração for Substituta.");
 
+    // A company that does not exist would give a near-empty book.
+    if (company &&
+        db->scalar("SELECT 1 FROM EMPRESA WHERE CODIGO_EMPRESA = :E", {{"E", *company}}).isNull())
+        return refuse("Empresa " + std::to_string(*company) + " não cadastrada.");
     sped::ecd::EcdOptions o;
     o.company = company.value_or(a.field("CODIGO_EMPRESA").asInt());
     o.start = a.field("DATA_INICIAL").asDate();
@@ -118,8 +122,14 @@ int run(const std::vector<std::string>& args) {
     };
     std::cerr << "Gerando arquivo ECD...\n";
     sped::ecd::EcdResult result;
+    // As the window's "Gerar" does: the file into the computation with the
+    // generation date and user, in one transaction, before the file takes its
+    // final name; the success is told only after both.
+    auto store = [&](const std::string& completed) {
+        storeGeneratedFile(*db, *computation, "ECD", completed, true);
+    };
     try {
-        result = sped::ecd::generateEcd(*db, o, progress);
+        result = sped::ecd::generateEcd(*db, o, progress, store);
     } catch (const sped::ecd::EcdRefusal& e) {
         if (terminal) std::cerr << "\n";
         return refuse(e.what());
@@ -128,21 +138,18 @@ int run(const std::vector<std::string>& args) {
         return refuse(e.what());
     }
     if (terminal) std::cerr << "\rRegistros gravados: " << result.records << "\n";
+    if (!result.totalsReplaced) return refuse(result.message);
     std::cout << result.message << "\n";
-    if (result.finalPath.empty()) return kExitFailure;
-
-    // As the window's "Gerar" does: the file into the computation, then the
-    // generation date and user.
-    storeGeneratedFile(*db, *computation, "ECD", result.finalPath, true);
     std::cout << result.finalPath << "\n";
-    return result.totalsReplaced ? kExitOk : kExitFailure;
+    return kExitOk;
 }
 
 }  // namespace
 
 Command ecdCommand() {
     return {"ecd",
-            "ecd (--db ARQUIVO | --pg CONEXAO) --apuracao ID --saida ARQUIVO --ordem N [--filial CODIGO]..."
+            "ecd (--db ARQUIVO | --pg CONEXAO) --apuracao ID --saida ARQUIVO --ordem N [--filial "
+            "CODIGO]..."
             " [--natureza 1..12]... [--empresa CODIGO]",
             "gera o arquivo da ECD (leiaute 9.00) de uma apuração fechada", run};
 }

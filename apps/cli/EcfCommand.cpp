@@ -22,13 +22,13 @@ int usageError(const std::string& message) {
     return cli::usageError("ecf", message, kUsage);
 }
 
-// What the detail window does around a run, for a terminal: the file goes
-// into the computation whatever the outcome; the generation is stamped only
-// after the success message.
+// What the detail window does around a run, for a terminal: the complete
+// file goes into the computation with the generation date and user in one
+// transaction; the success is told after that.
 class CommandLineHost : public sped::ecf::EcfHost {
   public:
-    CommandLineHost(hostdb::Connection& c, int64_t computation, std::string path, bool terminal)
-        : c_(c), computation_(computation), path_(std::move(path)), terminal_(terminal) {}
+    CommandLineHost(hostdb::Connection& c, int64_t computation, bool terminal)
+        : c_(c), computation_(computation), terminal_(terminal) {}
 
     void mostraMensagem(bool visible, const std::string& text) override {
         if (visible) {
@@ -37,23 +37,15 @@ class CommandLineHost : public sped::ecf::EcfHost {
             std::cerr << "\n";  // ends the progress line
         }
     }
-    void informaSucesso(const std::string& text) override {
-        succeeded_ = true;
-        std::cout << text << "\n";
+    void informaSucesso(const std::string& text) override { std::cout << text << "\n"; }
+    void gravaArquivoECF(const std::string& arquivo) override {
+        storeGeneratedFile(c_, computation_, "ECF", arquivo, true);
     }
-    void gravaArquivoECF() override {
-        storeGeneratedFile(c_, computation_, "ECF", path_, succeeded_);
-        stored_ = true;
-    }
-    bool stored() const { return stored_; }
 
   private:
     hostdb::Connection& c_;
     int64_t computation_;
-    std::string path_;
     bool terminal_;
-    bool succeeded_ = false;
-    bool stored_ = false;
 };
 
 int run(const std::vector<std::string>& args) {
@@ -106,7 +98,7 @@ int run(const std::vector<std::string>& args) {
     auto progress = [&](int64_t n) {
         if (terminal) std::cerr << "\rRegistros gravados: " << n << std::flush;
     };
-    CommandLineHost host(*db, *computation, output, terminal);
+    CommandLineHost host(*db, *computation, terminal);
     auto generator = sped::ecf::createEcfGenerator(*version, *db, &host, progress);
     if (!generator)
         return refuse("O leiaute ECF " + *version + " ainda não é gerado por este programa.");
@@ -116,12 +108,12 @@ int run(const std::vector<std::string>& args) {
         generator->GerarArquivoECF(output, company, *computation);
     } catch (const std::exception& e) {
         if (terminal) std::cerr << "\n";
-        // The part written so far is kept in the computation, as the window
-        // does, but it is no file to deliver: say so.
+        // Neither the final file nor the stored copy changed; the part
+        // written is kept for diagnosis.
         std::cerr << "Erro ao gerar o arquivo do SPED ECF: " << e.what() << "\n";
-        if (host.stored())
-            std::cerr << "O arquivo " << output
-                      << " ficou incompleto (guardado na apuração sem data de geração).\n";
+        if (!generator->arquivoIncompleto().empty())
+            std::cerr << "O arquivo incompleto foi mantido em " << generator->arquivoIncompleto()
+                      << "\n";
         return kExitFailure;
     }
     std::cout << output << "\n";

@@ -59,12 +59,11 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
 
     // What the file generators call back.
     void mostraMensagem(bool ativa, const QString& tipoArquivo) override;
-    void GravaArquivoECD() override;
-    void GravaArquivoECF();
+    void GravaArquivoECD(const std::string& arquivo) override;
     int64_t empresaSelecionada() const override;
     void mostraMensagem(bool ativa, const std::string& tipoArquivo) override;
     void informaSucesso(const std::string& texto) override;
-    void gravaArquivoECF() override;
+    void gravaArquivoECF(const std::string& arquivo) override;
 
     // The generator window of an ECD layout label; none when that layout is
     // not written here.

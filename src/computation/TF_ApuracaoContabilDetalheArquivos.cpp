@@ -27,7 +27,9 @@
 #include "framework/TF_Mensagem.h"
 #include "framework/WaitCursor.h"
 #include "hostdb/Errors.h"
+#include "hostdb/Sessions.h"
 #include "hostdb/routines/PkgApuracaoContabil.h"
+#include "util/OutputFile.h"
 #include "util/Rotinas.h"
 
 namespace computation {
@@ -46,14 +48,12 @@ std::vector<unsigned char> leArquivo(const QString& caminho) {
     return bytes;
 }
 
-void gravaBytes(const QString& caminho, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(QFile::encodeName(caminho).toStdString(), std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out)
-        throw std::runtime_error("Não foi possível gravar o arquivo " + caminho.toStdString());
+// Through the one routine for generated files: a complete file replaces the
+// old one in one step, never the database, never through a planted link.
+void gravaBytes(hostdb::Connection& db, const QString& caminho,
+                const std::vector<unsigned char>& bytes) {
+    util::writeOutput(QFile::encodeName(caminho).toStdString(), bytes.data(), bytes.size(),
+                      hostdb::databaseFiles(db));
 }
 
 // While a file is written the window takes no input (no second run, no save,
@@ -148,23 +148,18 @@ void TF_ApuracaoContabilDetalhe::mostraMensagem(bool ativa, const std::string& t
 
 // ---------------------------------------------------------------- stored files
 
+// `caminho` is the run's own complete file (not yet under its final name).
 void TF_ApuracaoContabilDetalhe::gravaArquivoGerado(const QString& caminho, const char* coluna) {
-    // A run that wrote nothing leaves the stored file as it was.
-    if (caminho.trimmed().isEmpty() || !QFileInfo::exists(caminho)) return;
     atualizaApuracao(std::string(coluna) + " = :ARQUIVO",
                      {{"ARQUIVO", hostdb::Blob{leArquivo(caminho)}}});
 }
 
-void TF_ApuracaoContabilDetalhe::GravaArquivoECD() {
-    gravaArquivoGerado(fechamento->edtCaminhoECD->text(), "ECD_ARQUIVO_GERADO");
+void TF_ApuracaoContabilDetalhe::GravaArquivoECD(const std::string& arquivo) {
+    gravaArquivoGerado(QFile::decodeName(arquivo.c_str()), "ECD_ARQUIVO_GERADO");
 }
 
-void TF_ApuracaoContabilDetalhe::GravaArquivoECF() {
-    gravaArquivoGerado(fechamento->edtCaminhoECF->text(), "ECF_ARQUIVO_GERADO");
-}
-
-void TF_ApuracaoContabilDetalhe::gravaArquivoECF() {
-    GravaArquivoECF();
+void TF_ApuracaoContabilDetalhe::gravaArquivoECF(const std::string& arquivo) {
+    gravaArquivoGerado(QFile::decodeName(arquivo.c_str()), "ECF_ARQUIVO_GERADO");
 }
 
 void TF_ApuracaoContabilDetalhe::exportaArquivo(QLineEdit* caminho, const char* coluna,
@@ -187,10 +182,11 @@ void TF_ApuracaoContabilDetalhe::exportaArquivo(QLineEdit* caminho, const char* 
     }
     // The stored bytes as they are: the copy must be the file that was generated.
     if (arquivo.type() == hostdb::Value::Type::Blob) {
-        gravaBytes(caminho->text(), arquivo.asBlob().bytes);
+        gravaBytes(lista_.Data_Base, caminho->text(), arquivo.asBlob().bytes);
     } else {
         std::string texto = arquivo.asString();
-        gravaBytes(caminho->text(), std::vector<unsigned char>(texto.begin(), texto.end()));
+        gravaBytes(lista_.Data_Base, caminho->text(),
+                   std::vector<unsigned char>(texto.begin(), texto.end()));
     }
     framework::messageDlg("Arquivo Exportado com sucesso!", framework::MsgType::Information,
                           framework::mbOK);
@@ -402,9 +398,15 @@ void TF_ApuracaoContabilDetalhe::btnGerarECFClick() {
         gerador->GerarArquivoECF(caminho->text().toStdString(),
                                  apuracao_.value("CODIGO_EMPRESA").asInt(), id.asInt());
     } catch (...) {
-        // Not a generation: the stored partial file is not stamped.
+        // Not a generation: nothing stored, nothing stamped, the earlier
+        // file in place; what was written is kept for diagnosis.
+        const std::string incompleto = gerador->arquivoIncompleto();
         gerador.reset();
         mostraMensagem(false, QString());
+        if (!incompleto.empty())
+            framework::messageDlg(
+                "O arquivo incompleto foi mantido em " + QFile::decodeName(incompleto.c_str()),
+                framework::MsgType::Information, framework::mbOK);
         throw;
     }
     gerador.reset();

@@ -380,7 +380,9 @@ void TF_ExportacaoECD_90::B_VisualizaClick() {
     sped::ecd::EcdResult r;
     espera(true);
     try {
-        r = sped::ecd::generateEcd(db_, o, progresso);
+        r = sped::ecd::generateEcd(db_, o, progresso, [this](const std::string& arquivo) {
+            if (chamador_) chamador_->GravaArquivoECD(arquivo);
+        });
     } catch (const sped::ecd::EcdRefusal& e) {
         espera(false);
         framework::messageDlg(QString::fromStdString(e.what()),
@@ -406,7 +408,6 @@ void TF_ExportacaoECD_90::B_VisualizaClick() {
     arquivoGerado_ = r.totalsReplaced;
     framework::messageDlg(QString::fromStdString(r.message), framework::MsgType::Information,
                           framework::mbOK);
-    if (chamador_) chamador_->GravaArquivoECD();
 }
 
 }  // namespace computation

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "EcdFixture.h"
 #include "sped/ecd/EcdFiles.h"
@@ -418,13 +419,13 @@ TEST_F(EcdFixture, RefusalsBeforeWriting) {
             EXPECT_EQ(std::string(e.what()), c.message);
             EXPECT_EQ(e.kind(), c.kind);
         }
-        EXPECT_FALSE(std::filesystem::exists(dir.file("ECD.txt")));
-        EXPECT_FALSE(std::filesystem::exists(dir.file("ECD_BKP.txt")));
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     }
 }
 
 // A query failing halfway: the error is wrapped, the final file keeps what it
-// held before, and the work file stays for inspection.
+// held before, and the work file stays for inspection under a name that says
+// it is incomplete.
 TEST_F(EcdFixture, FailingQueryLeavesNoFinalFile) {
     {
         std::ofstream old(dir.file("ECD.txt"));
@@ -440,9 +441,12 @@ TEST_F(EcdFixture, FailingQueryLeavesNoFinalFile) {
                                               0),
                   0u);
         EXPECT_NE(e.original().find("OBJETO_CUSTO"), std::string::npos);
+        EXPECT_EQ(e.keptFile(), dir.file("ECD.txt.incompleto"));
+        EXPECT_NE(std::string(e.what()).find("O arquivo incompleto foi mantido em " + e.keptFile()),
+                  std::string::npos);
     }
     EXPECT_EQ(readFile(dir.file("ECD.txt")), "anterior");
-    EXPECT_NE(readFile(dir.file("ECD_BKP.txt")).find("|I050|"), std::string::npos);
+    EXPECT_NE(readFile(dir.file("ECD.txt.incompleto")).find("|I050|"), std::string::npos);
 }
 
 // A failure of the journal, written on a session of its own, fails the run
@@ -462,28 +466,14 @@ TEST_F(EcdFixture, JournalFailureFailsTheRun) {
         EXPECT_NE(text.find("MOTIVO"), std::string::npos) << e.original();
     }
     EXPECT_EQ(readFile(dir.file("ECD.txt")), "anterior");
+    std::set<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        EXPECT_NE(e.path().extension(), ".I200") << e.path();
+        left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"ECD.txt", "ECD.txt.incompleto"}));
 }
 
-// Work, stamped and final names stay three distinct files, with or without ".txt".
-TEST_F(EcdFixture, FileNamesAreDistinctWithoutTxt) {
-    hostdb::DateTime at(hostdb::Date(2024, 3, 5), 14, 7);
-    struct Case {
-        const char* final;
-        const char* work;
-        const char* stamped;
-    } cases[] = {
-        {"/d/ECD.txt", "/d/ECD_BKP.txt", "/d/ECD050320241407.txt"},
-        {"/d/ECD", "/d/ECD_BKP.txt", "/d/ECD050320241407.txt"},
-        {"/d/ECD.TXT", "/d/ECD.TXT_BKP.txt", "/d/ECD.TXT050320241407.txt"},
-    };
-    for (const auto& c : cases) {
-        auto n = sped::ecd::ecdFileNames(c.final, at);
-        EXPECT_EQ(n.final, c.final);
-        EXPECT_EQ(n.work, c.work);
-        EXPECT_EQ(n.stamped, c.stamped);
-    }
+// Any final name works, with or without ".txt", and only the final file is left.
+TEST_F(EcdFixture, AnyFinalNameLeavesOnlyTheFinalFile) {
     EcdOptions o = options();
     o.fileName = dir.file("ECD.dat");
     auto result = sped::ecd::generateEcd(*db, o);

@@ -151,7 +151,8 @@ void ScratchLists::add(int key, const std::string& text) {
 // ---------------------------------------------------------------- run
 
 EcdRun::EcdRun(hostdb::Connection& c, const EcdOptions& options, const EcdLayout& layout,
-               ScratchLists& lists, const std::string& workFile, const EcdProgress& progress)
+               ScratchLists& lists, const util::OutputFile& target, util::WorkFile& workFile,
+               const EcdProgress& progress)
     : c_(c),
       o_(options),
       layout_(layout),
@@ -159,6 +160,7 @@ EcdRun::EcdRun(hostdb::Connection& c, const EcdOptions& options, const EcdLayout
       s_(*options.start),
       e_(*options.end),
       company_(options.company),
+      target_(target),
       progress_(progress) {
     out_ = std::make_unique<SpedWriter>(workFile);
     if (progress) out_->onProgress(progress, 200);
@@ -170,10 +172,8 @@ EcdRun::~EcdRun() {
         journalSession_->interrupt();
         journal_.wait();
     }
-    if (journalOut_) {
-        std::error_code ec;
-        std::filesystem::remove(journalOut_->path(), ec);
-    }
+    journalOut_.reset();
+    journalFile_.reset();  // removes the journal's work file
 }
 
 SpedRecord& EcdRun::rec(std::string_view reg) {
@@ -637,7 +637,8 @@ void EcdRun::prepareLists() {
         auto j150 = j150Accounts();
         for (const J005Row& row : j005Rows()) {
             hostdb::routines::PkgContaContabil::SALDO_CONTA_DRE(c_, row.inicio, row.fim, company_);
-            if (c_.inTransaction()) c_.commit();
+            // The run's own snapshot goes on to the end of the file.
+            if (c_.inTransaction() && !inSnapshot_) c_.commit();
             for (const Account* a : j150) {
                 lists_.add(kParentList, a->cls);
                 parents5_.insert(a->cls);
@@ -853,17 +854,12 @@ JournalScope EcdRun::journalScope() {
 }
 
 void EcdRun::startJournal() {
-    // A session of its own sees committed data only: inside a transaction
-    // the journal is written in turn, by this session.
-    if (!o_.concurrentJournal || c_.inTransaction()) return;
-    std::unique_ptr<hostdb::Connection> reader;
-    try {
-        reader = c_.openReader();
-    } catch (const std::exception&) {
-        return;  // no second session: written in turn
-    }
-    if (!reader) return;
-    journalOut_ = std::make_unique<SpedWriter>(out_->path() + ".I200");
+    // Only a session given by the caller, on the same snapshot as this one;
+    // without it the journal is written in turn, by this session.
+    if (!o_.concurrentJournal || !journalReader_) return;
+    std::unique_ptr<hostdb::Connection> reader = std::move(journalReader_);
+    journalFile_ = target_.newWorkFile();
+    journalOut_ = std::make_unique<SpedWriter>(*journalFile_);
     journalOut_->onProgress([this](int64_t n) { journalLines_ = n; }, 4096);
     journalSession_ = std::move(reader);
     journal_ = std::async(std::launch::async, [this, scope = journalScope()] {
@@ -882,8 +878,8 @@ void EcdRun::writeI200() {
         if (progress_) progress_(out_->records() + journalLines_.load());
     journal_.get();  // the journal's own failure, if any
     out_->append(*journalOut_);
-    std::filesystem::remove(journalOut_->path());
     journalOut_.reset();
+    journalFile_.reset();
 }
 
 // ---------------------------------------------------------------- I300/I310
@@ -1056,8 +1052,8 @@ void EcdRun::writeI500() {
         l.set("CONTRA_PARTIDA", util::utf8Left(q.field(3).asString(), 50));
         l.set("DOCUMENTO", q.field(4).asString());
         l.set("HISTORICO", util::utf8Left(historyText(q.field(5).asString(), q.field(4).asString(),
-                                                q.field(6).asString(), q.field(7).asString()),
-                                    100));
+                                                      q.field(6).asString(), q.field(7).asString()),
+                                          100));
         if (debit)
             l.setAmount("DEBITO", v);
         else

@@ -1,19 +1,25 @@
-// The ECF generator: one run writes the blocks in file order into the target
-// file and hands the file to the host to be stored, on success and failure alike.
+// The ECF generator: one run writes the blocks in file order into a work file
+// beside the target, hands the complete file to the host to be stored and
+// then puts it at the target's name.
 #include "sped/ecf/EcfGenerator.h"
 
 #include <exception>
 #include <memory>
 
 #include "hostdb/Query.h"
+#include "hostdb/Sessions.h"
 #include "sped/SpedWriter.h"
 #include "sped/ecf/EcfContext.h"
 #include "sped/ecf/EcfLayout.h"
+#include "util/OutputFile.h"
 #include "util/Rotinas.h"
 
 namespace sped::ecf {
 
 namespace {
+
+// The mark of the ECD's kEcfGeneration, without the ECD's header.
+constexpr int kEcfGenerationMark = 2;
 
 // Branches whose balances are added up: the company's affiliate links, its
 // own active branches, then the head office (0).
@@ -47,10 +53,25 @@ class EcfGeneratorImpl : public EcfGenerator {
 
     void GerarArquivoECF(const std::string& arquivo, int64_t codigoEmpresa,
                          int64_t idApuracao) override {
-        // A path that cannot be created fails here, before anything is stored.
-        SpedWriter out(arquivo);
-        if (progress_) out.onProgress(progress_, 200);
+        // An output that cannot be (a folder, the database) fails here,
+        // before anything is written or stored.
+        util::OutputFile target(arquivo, hostdb::databaseFiles(c_));
+        // One generation of a computation's ECF at a time.
+        std::shared_ptr<void> exclusive = hostdb::tryExclusive(c_, kEcfGenerationMark, idApuracao);
+        if (!exclusive)
+            throw std::runtime_error(
+                "Já existe uma geração do arquivo ECF desta apuração em andamento (outro "
+                "usuário ou outra janela). Aguarde o término e tente novamente.");
+        std::unique_ptr<util::WorkFile> work = target.newWorkFile();
+        // Every read of the run sees one state of the books.
+        const bool ownSnapshot = !c_.inTransaction();
+        if (ownSnapshot) hostdb::startSnapshot(c_);
+        auto endSnapshot = [&] {
+            if (ownSnapshot && c_.inTransaction()) c_.commit();
+        };
         try {
+            SpedWriter out(*work);
+            if (progress_) out.onProgress(progress_, 200);
             selectBranches(c_, codigoEmpresa);
             EcfContext ctx{c_, out, layout_, codigoEmpresa, idApuracao, {}, {}};
             writeBlock0(ctx);
@@ -60,35 +81,37 @@ class EcfGeneratorImpl : public EcfGenerator {
             if (layout_.writes("M001")) writeBlockM(ctx);
             writeBlocksVWY(ctx);
             writeBlock9(ctx);
-            // Closed before success is announced: a failed flush is a failure.
+            // Closed and flushed before anything is announced: a failed
+            // flush (a full disk) is a failure.
             out.close();
+            work->sync();
+            endSnapshot();
+            // Stored, then put in place: the computation keeps exactly this
+            // run's complete file.
+            if (host_) host_->gravaArquivoECF(work->path());
+            target.install(*work);
         } catch (...) {
             try {
-                out.close();
-            } catch (const std::exception&) {
-                // the first error is the one to report
+                endSnapshot();
+            } catch (...) {
             }
-            if (host_) {
-                try {
-                    host_->gravaArquivoECF();
-                } catch (const std::exception&) {
-                    // likewise
-                }
-            }
+            incompleto_ = target.keepFailed(*work);
             throw;
         }
         if (host_) {
             host_->mostraMensagem(false, "");
             host_->informaSucesso(kEcfSucesso);
-            host_->gravaArquivoECF();
         }
     }
+
+    const std::string& arquivoIncompleto() const override { return incompleto_; }
 
   private:
     const EcfLayout& layout_;
     hostdb::Connection& c_;
     EcfHost* host_;
     EcfProgress progress_;
+    std::string incompleto_;
 };
 
 }  // namespace

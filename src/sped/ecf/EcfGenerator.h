@@ -19,10 +19,10 @@ class EcfHost {
     virtual void mostraMensagem(bool visible, const std::string& text) = 0;
     // The success message box: "O arquivo do SPED ECF foi gerado com sucesso!".
     virtual void informaSucesso(const std::string& text) = 0;
-    // Stores whatever file exists at the target path into the computation
-    // (ECF_ARQUIVO_GERADO); called after the file is closed, on success and
-    // after a failure alike.
-    virtual void gravaArquivoECF() = 0;
+    // Stores the run's complete file, read from `arquivo`, into the
+    // computation (ECF_ARQUIVO_GERADO). Called only when the whole file was
+    // written, before it takes its final name: a failure here delivers nothing.
+    virtual void gravaArquivoECF(const std::string& arquivo) = 0;
 };
 
 // Called with the number of lines written so far.
@@ -33,10 +33,14 @@ using EcfProgress = std::function<void(int64_t lines)>;
 class EcfGenerator {
   public:
     virtual ~EcfGenerator() = default;
-    // Writes the whole file to `arquivo` (created or overwritten). Failures
-    // propagate as exceptions after the host's gravaArquivoECF has been called.
+    // Writes the whole file and puts it at `arquivo` (created or replaced in
+    // one step). A failure propagates as an exception; the final file and the
+    // stored copy are then untouched and the partial file is kept (see
+    // arquivoIncompleto).
     virtual void GerarArquivoECF(const std::string& arquivo, int64_t codigoEmpresa,
                                  int64_t idApuracao) = 0;
+    // After a failed run: where its partial file was kept (empty when none).
+    virtual const std::string& arquivoIncompleto() const = 0;
 };
 
 // The generator of a layout code ("0010"); nullptr when this program does not

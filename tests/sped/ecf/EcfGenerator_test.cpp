@@ -2,6 +2,7 @@
 // branch list it builds, the calls back to its host on success and failure,
 // and the whole file.
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "EcfFixture.h"
@@ -18,7 +19,12 @@ class HostDouble : public sped::ecf::EcfHost {
     void informaSucesso(const std::string& text) override {
         calls.push_back("informaSucesso " + text);
     }
-    void gravaArquivoECF() override { calls.push_back("gravaArquivoECF"); }
+    void gravaArquivoECF(const std::string& arquivo) override {
+        calls.push_back("gravaArquivoECF");
+        std::ifstream in(arquivo, std::ios::binary);
+        stored.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string stored;  // the bytes handed over to be stored
 };
 
 class EcfGenerator : public EcfFixture {
@@ -45,9 +51,9 @@ TEST_F(EcfGenerator, WholeFileAndTheWindowsCalls) {
     checkWholeEcf(recs);
     EXPECT_EQ(branchList(), (std::set<int64_t>{0, 10, 11}));
     EXPECT_EQ(host.calls,
-              (std::vector<std::string>{"mostraMensagem false ",
-                                        std::string("informaSucesso ") + sped::ecf::kEcfSucesso,
-                                        "gravaArquivoECF"}));
+              (std::vector<std::string>{"gravaArquivoECF", "mostraMensagem false ",
+                                        std::string("informaSucesso ") + sped::ecf::kEcfSucesso}));
+    EXPECT_EQ(host.stored, readFile(dir.file("ECF.txt")));
 
     // Block order and the layout's code.
     std::string blocks;
@@ -58,13 +64,22 @@ TEST_F(EcfGenerator, WholeFileAndTheWindowsCalls) {
     EXPECT_EQ(sped::ecf::createEcfGenerator("0009", *db, &host), nullptr);
 }
 
-TEST_F(EcfGenerator, AFailureStoresThePartialFileAndPropagates) {
-    // Block Y cannot read its table: blocks 0 to W are in the file.
+// A failed run stores nothing and leaves the previous complete file in
+// place; what it wrote is kept under a name that says so.
+TEST_F(EcfGenerator, AFailureKeepsThePreviousFileAndStoresNothing) {
+    {
+        std::ofstream old(dir.file("ECF.txt"), std::ios::binary);
+        old << "anterior";
+    }
+    // Block Y cannot read its table: blocks 0 to W are in the partial file.
     exec("DROP TABLE APURACAO_CONTABIL_SOCIOS");
     HostDouble host;
-    EXPECT_ANY_THROW(generateEcf(&host));
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"gravaArquivoECF"}));
-    auto recs = records(readFile(dir.file("ECF.txt")));
+    auto g = sped::ecf::createEcfGenerator("0010", *db, &host);
+    EXPECT_ANY_THROW(g->GerarArquivoECF(dir.file("ECF.txt"), kCompany, kComputation));
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(readFile(dir.file("ECF.txt")), "anterior");
+    EXPECT_EQ(g->arquivoIncompleto(), dir.file("ECF.txt.incompleto"));
+    auto recs = records(readFile(g->arquivoIncompleto()));
     ASSERT_FALSE(recs.empty());
     EXPECT_EQ(recs.front()[0], "0000");
     EXPECT_EQ(recs.back(), (Record{"W990", "2"}));
@@ -72,7 +87,7 @@ TEST_F(EcfGenerator, AFailureStoresThePartialFileAndPropagates) {
 
     // A path that cannot be created stops before anything: nothing to store.
     HostDouble none;
-    auto g = sped::ecf::createEcfGenerator("0010", *db, &none);
+    g = sped::ecf::createEcfGenerator("0010", *db, &none);
     EXPECT_THROW(g->GerarArquivoECF(dir.file("no/such/folder/ECF.txt"), kCompany, kComputation),
                  std::runtime_error);
     EXPECT_TRUE(none.calls.empty());
