@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "computation/AbaFechamento.h"
@@ -29,6 +27,7 @@
 #include "hostdb/Errors.h"
 #include "hostdb/Sessions.h"
 #include "hostdb/routines/PkgApuracaoContabil.h"
+#include "util/ArquivoGerado.h"
 #include "util/OutputFile.h"
 #include "util/Rotinas.h"
 
@@ -39,21 +38,8 @@ namespace {
 const char* const kTitulo = "Apuração Contábil";
 const char* const kMsgCaminho = "É necessário informar o Caminho! Por favor, verifique!";
 
-std::vector<unsigned char> leArquivo(const QString& caminho) {
-    std::ifstream in(QFile::encodeName(caminho).toStdString(), std::ios::binary);
-    if (!in) throw std::runtime_error("Não foi possível ler o arquivo " + caminho.toStdString());
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("Erro ao ler o arquivo " + caminho.toStdString());
-    return bytes;
-}
-
-// Through the one routine for generated files: a complete file replaces the
-// old one in one step, never the database, never through a planted link.
-void gravaBytes(hostdb::Connection& db, const QString& caminho,
-                const std::vector<unsigned char>& bytes) {
-    util::writeOutput(QFile::encodeName(caminho).toStdString(), bytes.data(), bytes.size(),
-                      hostdb::databaseFiles(db));
+std::string nomeLocal(const QString& caminho) {
+    return QFile::encodeName(caminho).toStdString();
 }
 
 // While a file is written the window takes no input (no second run, no save,
@@ -148,21 +134,24 @@ void TF_ApuracaoContabilDetalhe::mostraMensagem(bool ativa, const std::string& t
 
 // ---------------------------------------------------------------- stored files
 
-// `caminho` is the run's own complete file (not yet under its final name).
-void TF_ApuracaoContabilDetalhe::gravaArquivoGerado(const QString& caminho, const char* coluna) {
-    atualizaApuracao(std::string(coluna) + " = :ARQUIVO",
-                     {{"ARQUIVO", hostdb::Blob{leArquivo(caminho)}}});
+// `arquivo` is the run's own complete file (not yet under its final name).
+// The stamp goes with the record's next save, as the window always did.
+void TF_ApuracaoContabilDetalhe::gravaArquivoGerado(const std::string& arquivo,
+                                                    hostdb::StoredFileKind tipo) {
+    if (!util::GravaArquivoGerado(lista_.Data_Base, apuracao_.value("ID_APURACAO_CONTABIL").asInt(),
+                                  tipo, arquivo, std::nullopt))
+        throw std::runtime_error("Não foi possível ler o arquivo gerado " + arquivo);
 }
 
 void TF_ApuracaoContabilDetalhe::GravaArquivoECD(const std::string& arquivo) {
-    gravaArquivoGerado(QFile::decodeName(arquivo.c_str()), "ECD_ARQUIVO_GERADO");
+    gravaArquivoGerado(arquivo, hostdb::StoredFileKind::Ecd);
 }
 
 void TF_ApuracaoContabilDetalhe::gravaArquivoECF(const std::string& arquivo) {
-    gravaArquivoGerado(QFile::decodeName(arquivo.c_str()), "ECF_ARQUIVO_GERADO");
+    gravaArquivoGerado(arquivo, hostdb::StoredFileKind::Ecf);
 }
 
-void TF_ApuracaoContabilDetalhe::exportaArquivo(QLineEdit* caminho, const char* coluna,
+void TF_ApuracaoContabilDetalhe::exportaArquivo(QLineEdit* caminho, hostdb::StoredFileKind arquivo,
                                                 const QString& tipo) {
     if (caminho->text().trimmed().isEmpty()) {
         erroTitulado(kMsgCaminho);
@@ -170,30 +159,27 @@ void TF_ApuracaoContabilDetalhe::exportaArquivo(QLineEdit* caminho, const char* 
         return;
     }
     if (!ApuracaoFechada(apuracao_.value("ID_APURACAO_CONTABIL").asInt())) return;
-    hostdb::Value arquivo =
-        lista_.Data_Base.scalar(std::string("SELECT ") + coluna +
-                                    " FROM APURACAO_CONTABIL WHERE ID_APURACAO_CONTABIL = :ID",
-                                {{"ID", apuracao_.value("ID_APURACAO_CONTABIL")}});
-    if (arquivo.isNull()) {
+    // The stored bytes as they are, in blocks: the copy must be the file that
+    // was generated, whatever its size. Through the one routine for generated
+    // files: a complete copy replaces the old file in one step, never the
+    // database, never through a planted link.
+    util::OutputFile destino(nomeLocal(caminho->text()), hostdb::databaseFiles(lista_.Data_Base));
+    auto copia = destino.newWorkFile();
+    if (!hostdb::readStoredFile(
+            lista_.Data_Base, apuracao_.value("ID_APURACAO_CONTABIL").asInt(), arquivo,
+            [&](const unsigned char* dados, size_t tamanho) { copia->write(dados, tamanho); })) {
         framework::messageDlg(
             "Não foi encontrado o arquivo gerado para a transmissão do SPED " + tipo + "!",
             framework::MsgType::Warning, framework::mbOK);
         return;
     }
-    // The stored bytes as they are: the copy must be the file that was generated.
-    if (arquivo.type() == hostdb::Value::Type::Blob) {
-        gravaBytes(lista_.Data_Base, caminho->text(), arquivo.asBlob().bytes);
-    } else {
-        std::string texto = arquivo.asString();
-        gravaBytes(lista_.Data_Base, caminho->text(),
-                   std::vector<unsigned char>(texto.begin(), texto.end()));
-    }
+    destino.install(*copia);
     framework::messageDlg("Arquivo Exportado com sucesso!", framework::MsgType::Information,
                           framework::mbOK);
 }
 
 void TF_ApuracaoContabilDetalhe::btnExportarECDClick() {
-    exportaArquivo(fechamento->edtCaminhoECD, "ECD_ARQUIVO_GERADO", "ECD");
+    exportaArquivo(fechamento->edtCaminhoECD, hostdb::StoredFileKind::Ecd, "ECD");
 }
 
 void TF_ApuracaoContabilDetalhe::btnExportarECFClick() {
@@ -206,7 +192,7 @@ void TF_ApuracaoContabilDetalhe::btnExportarECFClick() {
         QPushButton* b;
         ~Reativa() { b->setEnabled(true); }
     } reativa{b};
-    exportaArquivo(fechamento->edtCaminhoECF, "ECF_ARQUIVO_GERADO", "ECF");
+    exportaArquivo(fechamento->edtCaminhoECF, hostdb::StoredFileKind::Ecf, "ECF");
 }
 
 // ---------------------------------------------------------------- term of verification
@@ -220,9 +206,13 @@ void TF_ApuracaoContabilDetalhe::btnAnexarTermoClick() {
         // does not have until it is saved.
         if (apuracao_.state() == hostdb::DatasetState::Insert) salva();
         const std::string nome = QFileInfo(arquivo).fileName().toStdString();
-        if (atualizaApuracao("ECD_ARQUIVO_RTF = :ARQUIVO, ECD_NOME_ARQUIVO_RTF = :NOME",
-                             {{"ARQUIVO", hostdb::Blob{leArquivo(arquivo)}}, {"NOME", nome}}) == 0)
-            throw std::runtime_error(" A apuração não foi encontrada.");
+        // The document and its name together.
+        hostdb::storeFileFromPath(
+            lista_.Data_Base, apuracao_.value("ID_APURACAO_CONTABIL").asInt(),
+            hostdb::StoredFileKind::Termo, nomeLocal(arquivo), [&] {
+                if (atualizaApuracao("ECD_NOME_ARQUIVO_RTF = :NOME", {{"NOME", nome}}) == 0)
+                    throw std::runtime_error(" A apuração não foi encontrada.");
+            });
         apuracao_.post();
         Altera();
         apuracao_.setValue("ECD_NOME_ARQUIVO_RTF", nome);
@@ -238,7 +228,9 @@ void TF_ApuracaoContabilDetalhe::btnAnexarTermoClick() {
 void TF_ApuracaoContabilDetalhe::btnExcluirTermoClick() {
     if (!editando()) return;
     try {
-        atualizaApuracao("ECD_ARQUIVO_RTF = NULL, ECD_NOME_ARQUIVO_RTF = NULL", {});
+        hostdb::removeStoredFile(lista_.Data_Base, apuracao_.value("ID_APURACAO_CONTABIL").asInt(),
+                                 hostdb::StoredFileKind::Termo,
+                                 [&] { atualizaApuracao("ECD_NOME_ARQUIVO_RTF = NULL", {}); });
         apuracao_.post();
         Altera();
         apuracao_.setValue("ECD_NOME_ARQUIVO_RTF", hostdb::Value());

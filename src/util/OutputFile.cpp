@@ -89,6 +89,18 @@ WorkFile::~WorkFile() {
     if (!path_.empty()) ::unlink(path_.c_str());
 }
 
+void WorkFile::write(const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd_, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            throw std::runtime_error("Erro ao gravar o arquivo " + path_ + ": " + errnoText(errno));
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
 void WorkFile::sync() {
     if (fd_ < 0) throw std::logic_error("Arquivo de trabalho já fechado");
     if (::fsync(fd_) != 0)
@@ -195,16 +207,7 @@ void writeOutput(const std::string& finalPath, const void* data, size_t size,
                  const std::vector<std::string>& protectedFiles) {
     OutputFile target(finalPath, protectedFiles);
     auto work = target.newWorkFile();
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(work->fd(), p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-            throw std::runtime_error("Erro ao gravar o arquivo " + finalPath + ": " +
-                                     errnoText(errno));
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
+    work->write(data, size);
     target.install(*work);
 }
 

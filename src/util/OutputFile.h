@@ -18,6 +18,8 @@ class WorkFile {
 
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
+    // Appends bytes; throws on failure (a full disk).
+    void write(const void* data, size_t size);
     // Flushes the file's data to the disk; throws on failure.
     void sync();
     // Closes the descriptor (the file stays until the object goes).

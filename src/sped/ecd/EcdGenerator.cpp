@@ -10,8 +10,10 @@
 #include "hostdb/Sessions.h"
 #include "hostdb/routines/Formatacao.h"
 #include "hostdb/routines/PkgContaContabil.h"
+#include "sped/StructureCheck.h"
 #include "sped/ecd/EcdFiles.h"
 #include "sped/ecd/EcdRun.h"
+#include "sped/ecd/EcdStructure.h"
 #include "util/OutputFile.h"
 #include "util/Rotinas.h"
 
@@ -197,6 +199,12 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
         stamped = target->newWorkFile();
         substituiTotalizadores(*work, *stamped, totals);
         stamped->sync();
+        // Every file is read back against the published layout before it
+        // takes the final name (9.00 is the one layout written here); a file
+        // that fails is not delivered, and the work file stays for inspection.
+        checkSpedStructure(stamped->path(), ecdStructure900());
+    } catch (const SpedStructureError& e) {
+        throw EcdError(e.what(), target->keepFailed(*work));
     } catch (const std::exception&) {
         // Nothing is delivered nor stored: the file with its placeholders is
         // kept for the manual replacement the message asks for.
