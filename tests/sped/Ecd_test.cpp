@@ -14,6 +14,7 @@
 #include "sped/StructureCheck.h"
 #include "sped/ecd/EcdFiles.h"
 #include "sped/ecd/EcdStructure.h"
+#include "util/OutputFile.h"
 
 using sped::ecd::EcdOptions;
 
@@ -133,7 +134,9 @@ TEST_F(EcdFixture, MissingNatureIsAGenerationErrorAndLeavesNoFinalFile) {
     } catch (const sped::ecd::EcdError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "Ocorreu um erro tentar gerar o arquivo ECD. Segue abaixo o erro retornado.\n"
-                  "É necessário selecionar a Natureza do Livro!");
+                  "É necessário selecionar a Natureza do Livro!\n"
+                  "O arquivo incompleto foi mantido em " +
+                      dir.file("ECD.txt.incompleto"));
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("ECD.txt")));
 }
@@ -430,7 +433,8 @@ TEST_F(EcdFixture, RefusalsBeforeWriting) {
             EXPECT_EQ(std::string(e.what()), c.message);
             EXPECT_EQ(e.kind(), c.kind);
         }
-        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+        for (const auto& f : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_NE(f.path().filename().string().rfind("ECD", 0), 0u) << f.path();
     }
 }
 
@@ -479,7 +483,8 @@ TEST_F(EcdFixture, JournalFailureFailsTheRun) {
     EXPECT_EQ(readFile(dir.file("ECD.txt")), "anterior");
     std::set<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        left.insert(e.path().filename().string());
+        if (e.path().filename().string().rfind("ECD", 0) == 0)
+            left.insert(e.path().filename().string());
     EXPECT_EQ(left, (std::set<std::string>{"ECD.txt", "ECD.txt.incompleto"}));
 }
 
@@ -497,29 +502,33 @@ TEST_F(EcdFixture, AnyFinalNameLeavesOnlyTheFinalFile) {
 }
 
 // A completed copy that fails the structural check never replaces the final
-// file: the copy goes, the work file stays, the fault names its line.
+// file: the fault names its line, and the copy goes with its work file.
 TEST_F(EcdFixture, StructureFaultLeavesTheFinalFileAlone) {
     {
         std::ofstream old(dir.file("ECD.txt"));
         old << "anterior";
     }
-    auto names = sped::ecd::ecdFileNames(dir.file("ECD.txt"), hostdb::DateTime::now());
     {
-        std::ofstream work(names.work, std::ios::binary);
-        work << "|0000|LECD|\r\n|0001|0|\r\n";  // 0000 short of its fields, no 9999
-    }
-    try {
-        sped::ecd::substituiTotalizadores(names, {2, 0}, [](const std::string& written) {
-            sped::checkSpedStructure(written, sped::ecd::ecdStructure900());
-        });
-        FAIL() << "accepted";
-    } catch (const sped::SpedStructureError& e) {
-        EXPECT_EQ(e.line(), 1);
-        EXPECT_NE(std::string(e.what()).find("o registro 0000 tem 2 campos; o leiaute pede 23"),
-                  std::string::npos)
-            << e.what();
+        util::OutputFile target(dir.file("ECD.txt"), {});
+        auto work = target.newWorkFile();
+        const std::string bad = "|0000|LECD|\r\n|0001|0|\r\n";  // 0000 short of its fields, no 9999
+        work->write(bad.data(), bad.size());
+        auto stamped = target.newWorkFile();
+        sped::ecd::substituiTotalizadores(*work, *stamped, {2, 0});
+        try {
+            sped::checkSpedStructure(stamped->path(), sped::ecd::ecdStructure900());
+            FAIL() << "accepted";
+        } catch (const sped::SpedStructureError& e) {
+            EXPECT_EQ(e.line(), 1);
+            EXPECT_NE(std::string(e.what()).find("o registro 0000 tem 2 campos; o leiaute pede 23"),
+                      std::string::npos)
+                << e.what();
+        }
     }
     EXPECT_EQ(readFile(dir.file("ECD.txt")), "anterior");
-    EXPECT_FALSE(std::filesystem::exists(names.stamped));
-    EXPECT_TRUE(std::filesystem::exists(names.work));
+    std::set<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().filename().string().rfind("ECD", 0) == 0)
+            left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"ECD.txt"}));
 }

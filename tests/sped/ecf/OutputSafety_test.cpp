@@ -2,6 +2,7 @@
 // database, two runs into one output, links planted at the names a run
 // creates, a disk that fills up. Nothing written before is lost, and what
 // is stored is exactly what the run completed.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -50,14 +51,21 @@ class SmallDisk {
         if (mounted_) ::umount(where_.c_str());
     }
     bool mounted() const { return mounted_; }
-    // Fills the disk until only `pages` pages are left.
+    // Fills the disk to the last byte, then gives back `pages` pages.
     void leave(uint64_t pages) {
-        struct statvfs v {};
-        ASSERT_EQ(::statvfs(where_.c_str(), &v), 0);
-        ASSERT_GT(v.f_bavail, pages);
-        std::ofstream filler(where_ + "/filler", std::ios::binary);
-        std::string block(v.f_bsize, 'x');
-        for (uint64_t i = 0; i < v.f_bavail - pages; ++i) filler << block;
+        const std::string name = where_ + "/filler";
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        std::string block(4096, 'x');
+        off_t size = 0;
+        for (;;) {
+            ssize_t n = ::write(fd, block.data(), block.size());
+            if (n <= 0) break;
+            size += n;
+        }
+        ASSERT_GE(size, static_cast<off_t>(pages * 4096));
+        ASSERT_EQ(::ftruncate(fd, size - static_cast<off_t>(pages * 4096)), 0);
+        ::close(fd);
     }
 
   private:
@@ -197,7 +205,7 @@ TEST_F(OutputSafety, FullDiskLosesNothing) {
         std::ofstream(folder + "/ECF.txt") << "anterior";
         std::ofstream(folder + "/ECD.txt") << "anterior";
     }
-    disk.leave(1);
+    disk.leave(0);
     HostDouble host;
     auto g = sped::ecf::createEcfGenerator("0010", *db, &host);
     EXPECT_THROW(g->GerarArquivoECF(folder + "/ECF.txt", kCompany, kComputation),
