@@ -90,7 +90,7 @@ class EcdFixture : public ::testing::Test {
         location_ = newDatabaseLocation();
         db = hostdb::openDatabase(location_, true);
         buildCompany();
-        if (skip) GTEST_SKIP() << "PostgreSQL não configurado (KALVO_TEST_PG)";
+        if (skip) KALVO_SKIP_WITHOUT_PG();
     }
 
     // The small company above on the current database.

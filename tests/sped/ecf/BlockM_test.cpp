@@ -385,7 +385,8 @@ TEST_F(BlockM, DemoHasEveryRelationInTheYearAndTwoMonths) {
     std::vector<size_t> sizes;
     for (int64_t items : {int64_t{2}, int64_t{600}}) {
         TempDir demoDir;
-        auto demo = hostdb::openDatabase({demoDir.file("demo.db"), {}}, true);
+        // On the suite's backend, so the "pg." copy builds its demo on the server.
+        auto demo = hostdb::openDatabase(newDatabaseLocation(), true);
         hostdb::demo::DemoOptions o;
         o.items = items;
         o.firstYear = 2022;
@@ -406,7 +407,8 @@ TEST_F(BlockM, DemoHasEveryRelationInTheYearAndTwoMonths) {
         {
             sped::SpedWriter out(path);
             sped::ecf::EcfContext ctx{
-                *demo, out, sped::ecf::layout0010(), hostdb::demo::kEmpresaMatriz, computation, h, {}};
+                *demo, out, sped::ecf::layout0010(), hostdb::demo::kEmpresaMatriz, computation,
+                h,     {}};
             sped::ecf::writeBlockM(ctx);
             out.close();
         }
