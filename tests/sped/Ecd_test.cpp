@@ -8,7 +8,9 @@
 #include <functional>
 
 #include "EcdFixture.h"
+#include "sped/StructureCheck.h"
 #include "sped/ecd/EcdFiles.h"
+#include "sped/ecd/EcdStructure.h"
 
 using sped::ecd::EcdOptions;
 
@@ -512,4 +514,32 @@ TEST_F(EcdFixture, InsideTheCallersTransactionTheJournalSeesItsEntries) {
     for (const auto& r : only(recs, "I250"))
         if (r[3] == "70") ++items;
     EXPECT_EQ(items, 2);
+}
+
+// A completed copy that fails the structural check never replaces the final
+// file: the copy goes, the work file stays, the fault names its line.
+TEST_F(EcdFixture, StructureFaultLeavesTheFinalFileAlone) {
+    {
+        std::ofstream old(dir.file("ECD.txt"));
+        old << "anterior";
+    }
+    auto names = sped::ecd::ecdFileNames(dir.file("ECD.txt"), hostdb::DateTime::now());
+    {
+        std::ofstream work(names.work, std::ios::binary);
+        work << "|0000|LECD|\r\n|0001|0|\r\n";  // 0000 short of its fields, no 9999
+    }
+    try {
+        sped::ecd::substituiTotalizadores(names, {2, 0}, [](const std::string& written) {
+            sped::checkSpedStructure(written, sped::ecd::ecdStructure900());
+        });
+        FAIL() << "accepted";
+    } catch (const sped::SpedStructureError& e) {
+        EXPECT_EQ(e.line(), 1);
+        EXPECT_NE(std::string(e.what()).find("o registro 0000 tem 2 campos; o leiaute pede 23"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(readFile(dir.file("ECD.txt")), "anterior");
+    EXPECT_FALSE(std::filesystem::exists(names.stamped));
+    EXPECT_TRUE(std::filesystem::exists(names.work));
 }
