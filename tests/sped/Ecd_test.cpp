@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "EcdFixture.h"
+#include "hostdb/StoredFile.h"
+#include "sped/StructureCheck.h"
 #include "sped/ecd/EcdFiles.h"
+#include "sped/ecd/EcdStructure.h"
 
 using sped::ecd::EcdOptions;
 
@@ -355,12 +359,19 @@ TEST_F(EcdFixture, SubstituteBookWritesTheTermOnce) {
     std::string rtf = "{\\rtf1\\ansi\r\nTermo de verifica\xE7\xE3o\r\n}";  // Windows-1252 bytes
     exec(
         "UPDATE APURACAO_CONTABIL SET ECD_FINALIDADE_ESCRITURACAO = '1',"
-        " ECD_HASH_ESCRITU_SUBSTITUIDA = 'ABC', ECD_ARQUIVO_RTF = :RTF,"
+        " ECD_HASH_ESCRITU_SUBSTITUIDA = 'ABC',"
         " ECD_NOME_ARQUIVO_RTF = 'C:\\termos\\termo.rtf', CODIGO_MOTIVO_SUBSTITUICAO = '001',"
         " ECD_RESP_TERMO_NOME = 'Auditor', ECD_RESP_TERMO_CNPJ_CPF = '111.222.333-44',"
         " ECD_RESP_TERMO_COD_QUALIF = 910, ECD_RESP_TERMO_CRC = '9', ECD_RESP_TERMO_CRC_UF = 'RJ',"
-        " ECD_RESP_TERMO_CRC_DATA = '2019-02-03', ID_ECD_RESP_TERMO_COD_QUALIF = 910",
-        {{"RTF", hostdb::Blob{std::vector<unsigned char>(rtf.begin(), rtf.end())}}});
+        " ECD_RESP_TERMO_CRC_DATA = '2019-02-03', ID_ECD_RESP_TERMO_COD_QUALIF = 910");
+    size_t given = 0;
+    hostdb::storeFile(*db, options().computationId, hostdb::StoredFileKind::Termo,
+                      [&](unsigned char* buffer, size_t capacity) {
+                          size_t n = std::min(capacity, rtf.size() - given);
+                          std::memcpy(buffer, rtf.data() + given, n);
+                          given += n;
+                          return n;
+                      });
     auto result = sped::ecd::generateEcd(*db, options());
     std::string text = readFile(result.finalPath);
     EXPECT_NE(text.find("|J801|001|termo.rtf|001||{\\rtf1\\ansi\r\nTermo de verifica\xE7\xE3o\r\n}"
@@ -493,4 +504,32 @@ TEST_F(EcdFixture, FileNamesAreDistinctWithoutTxt) {
     for (const auto& f : std::filesystem::directory_iterator(dir.path()))
         if (f.path().filename().string().rfind("ECD", 0) == 0) ++ecdFiles;
     EXPECT_EQ(ecdFiles, 1);  // neither the work nor the stamped file is left
+}
+
+// A completed copy that fails the structural check never replaces the final
+// file: the copy goes, the work file stays, the fault names its line.
+TEST_F(EcdFixture, StructureFaultLeavesTheFinalFileAlone) {
+    {
+        std::ofstream old(dir.file("ECD.txt"));
+        old << "anterior";
+    }
+    auto names = sped::ecd::ecdFileNames(dir.file("ECD.txt"), hostdb::DateTime::now());
+    {
+        std::ofstream work(names.work, std::ios::binary);
+        work << "|0000|LECD|\r\n|0001|0|\r\n";  // 0000 short of its fields, no 9999
+    }
+    try {
+        sped::ecd::substituiTotalizadores(names, {2, 0}, [](const std::string& written) {
+            sped::checkSpedStructure(written, sped::ecd::ecdStructure900());
+        });
+        FAIL() << "accepted";
+    } catch (const sped::SpedStructureError& e) {
+        EXPECT_EQ(e.line(), 1);
+        EXPECT_NE(std::string(e.what()).find("o registro 0000 tem 2 campos; o leiaute pede 23"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(readFile(dir.file("ECD.txt")), "anterior");
+    EXPECT_FALSE(std::filesystem::exists(names.stamped));
+    EXPECT_TRUE(std::filesystem::exists(names.work));
 }
