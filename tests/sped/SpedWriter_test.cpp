@@ -46,10 +46,12 @@ TEST(SpedWriter, FieldTextsTheLayoutAccepts) {
         const char* out;  // Windows-1252 bytes
     } cases[] = {
         {"M\x61\xCC\x81quinas", "M\xE1quinas"},  // a + U+0301
-        {"Ac\xCC\xA7a\xCC\x83o", "A\xE7\xE3o"},  // c + U+0327, a + U+0303
-        {"\xCC\x81x", "x"},                      // an accent with nothing to join
-        {"q\xCC\x81", "q"},                      // one the code page cannot join
-        {"col\tuna", "col una"},                 // TAB
+        {"Ac\xCC\xA7"
+         "a\xCC\x83o",
+         "A\xE7\xE3o"},           // c + U+0327, a + U+0303
+        {"\xCC\x81x", "x"},       // an accent with nothing to join
+        {"q\xCC\x81", "q"},       // one the code page cannot join
+        {"col\tuna", "col una"},  // TAB
         {"a\x01"
          "b\x1F",
          "a b "},  // other control characters
