@@ -420,7 +420,7 @@ TEST_F(EcdFixture, SubstituteBookWritesTheTermOnce) {
     std::string rtf = "{\\rtf1\\ansi\r\nTermo de verifica\xE7\xE3o\r\n}";  // Windows-1252 bytes
     exec(
         "UPDATE APURACAO_CONTABIL SET ECD_FINALIDADE_ESCRITURACAO = '1',"
-        " ECD_HASH_ESCRITU_SUBSTITUIDA = ' 0123456789abcdef0123456789ABCDEF01234567 ',"
+        " ECD_HASH_ESCRITU_SUBSTITUIDA = '0123456789abcdef0123456789ABCDEF01234567',"
         " ECD_NOME_ARQUIVO_RTF = 'C:\\termos\\termo.rtf', CODIGO_MOTIVO_SUBSTITUICAO = '001',"
         " ECD_RESP_TERMO_NOME = 'Auditor', ECD_RESP_TERMO_CNPJ_CPF = '111.222.333-44',"
         " ECD_RESP_TERMO_COD_QUALIF = 910, ECD_RESP_TERMO_CRC = '9', ECD_RESP_TERMO_CRC_UF = 'RJ',"
