@@ -123,6 +123,7 @@ int run(const ParsedArgs& args) {
         return refuse(e.what());
     }
     line.finish();
+    for (const auto& note : result.notes) std::cerr << note << "\n";
     if (result.finalPath.empty()) return refuse(result.message);
 
     // As the window's "Gerar" does: the file into the computation, then the
