@@ -8,7 +8,9 @@
 #include <functional>
 
 #include "EcdFixture.h"
+#include "sped/StructureCheck.h"
 #include "sped/ecd/EcdFiles.h"
+#include "sped/ecd/EcdStructure.h"
 
 using sped::ecd::EcdOptions;
 
@@ -493,4 +495,32 @@ TEST_F(EcdFixture, FileNamesAreDistinctWithoutTxt) {
     for (const auto& f : std::filesystem::directory_iterator(dir.path()))
         if (f.path().filename().string().rfind("ECD", 0) == 0) ++ecdFiles;
     EXPECT_EQ(ecdFiles, 1);  // neither the work nor the stamped file is left
+}
+
+// A completed copy that fails the structural check never replaces the final
+// file: the copy goes, the work file stays, the fault names its line.
+TEST_F(EcdFixture, StructureFaultLeavesTheFinalFileAlone) {
+    {
+        std::ofstream old(dir.file("ECD.txt"));
+        old << "anterior";
+    }
+    auto names = sped::ecd::ecdFileNames(dir.file("ECD.txt"), hostdb::DateTime::now());
+    {
+        std::ofstream work(names.work, std::ios::binary);
+        work << "|0000|LECD|\r\n|0001|0|\r\n";  // 0000 short of its fields, no 9999
+    }
+    try {
+        sped::ecd::substituiTotalizadores(names, {2, 0}, [](const std::string& written) {
+            sped::checkSpedStructure(written, sped::ecd::ecdStructure900());
+        });
+        FAIL() << "accepted";
+    } catch (const sped::SpedStructureError& e) {
+        EXPECT_EQ(e.line(), 1);
+        EXPECT_NE(std::string(e.what()).find("o registro 0000 tem 2 campos; o leiaute pede 23"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(readFile(dir.file("ECD.txt")), "anterior");
+    EXPECT_FALSE(std::filesystem::exists(names.stamped));
+    EXPECT_TRUE(std::filesystem::exists(names.work));
 }

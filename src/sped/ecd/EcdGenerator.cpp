@@ -9,8 +9,10 @@
 #include "hostdb/Query.h"
 #include "hostdb/routines/Formatacao.h"
 #include "hostdb/routines/PkgContaContabil.h"
+#include "sped/StructureCheck.h"
 #include "sped/ecd/EcdFiles.h"
 #include "sped/ecd/EcdRun.h"
+#include "sped/ecd/EcdStructure.h"
 #include "util/Rotinas.h"
 
 namespace sped::ecd {
@@ -135,10 +137,16 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
     EcdResult result;
     result.records = totals.totalLines;
     try {
-        substituiTotalizadores(names, totals);
+        // Every file is read back against the published layout before it
+        // takes the final name (9.00 is the one layout written here).
+        substituiTotalizadores(names, totals, [](const std::string& written) {
+            checkSpedStructure(written, ecdStructure900());
+        });
         result.finalPath = names.final;
         result.totalsReplaced = true;
         result.message = "Processamento Concluído!";
+    } catch (const SpedStructureError& e) {
+        throw EcdError(e.what());
     } catch (const std::exception&) {
         const std::string total = std::to_string(totals.totalLines);
         result.message =
