@@ -10,8 +10,10 @@
 #include "hostdb/Query.h"
 #include "sped/BalanceIndex.h"  // trimmed
 #include "sped/SpedWriter.h"
+#include "sped/StructureCheck.h"
 #include "sped/ecf/EcfContext.h"
 #include "sped/ecf/EcfLayout.h"
+#include "sped/ecf/EcfStructure.h"
 #include "util/Rotinas.h"
 
 namespace sped::ecf {
@@ -91,6 +93,9 @@ class EcfGeneratorImpl : public EcfGenerator {
             for (std::string& a : missingBlocks(ctx.header)) avisos.push_back(std::move(a));
             // Closed before success is announced: a failed flush is a failure.
             out.close();
+            // Read back against the published layout: a file the validator
+            // would reject for its structure is a failure, not a success.
+            checkSpedStructure(arquivo, ecfStructure0010());
         } catch (...) {
             try {
                 out.close();

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "EcfFixture.h"
+#include "sped/StructureCheck.h"
 
 namespace {
 
@@ -102,6 +103,21 @@ TEST_F(EcfGenerator, NoticesComeBeforeTheSuccessMessage) {
         // Presumed and arbitrated forms keep no LALUR: block M is empty.
         EXPECT_EQ(only(recs, "M001")[0][1], c.forma <= 4 ? "0" : "1") << c.forma;
     }
+}
+
+// Every written file is read back against the published layout: a company
+// without a postal code's city gives no 0000, and a file that does not open
+// with 0000 is a failure, never announced as a success.
+TEST_F(EcfGenerator, AFileTheLayoutRejectsIsNoSuccess) {
+    exec("UPDATE CEP SET CODIGO_CIDADE = NULL");
+    HostDouble host;
+    try {
+        generateEcf(&host);
+        ADD_FAILURE() << "no failure";
+    } catch (const sped::SpedStructureError& e) {
+        EXPECT_EQ(e.line(), 1);
+    }
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"gravaArquivoECF"}));
 }
 
 TEST_F(EcfGenerator, AFailureStoresThePartialFileAndPropagates) {
