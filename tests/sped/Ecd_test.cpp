@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "EcdFixture.h"
+#include "hostdb/StoredFile.h"
 #include "sped/StructureCheck.h"
 #include "sped/ecd/EcdFiles.h"
 #include "sped/ecd/EcdStructure.h"
@@ -357,12 +359,19 @@ TEST_F(EcdFixture, SubstituteBookWritesTheTermOnce) {
     std::string rtf = "{\\rtf1\\ansi\r\nTermo de verifica\xE7\xE3o\r\n}";  // Windows-1252 bytes
     exec(
         "UPDATE APURACAO_CONTABIL SET ECD_FINALIDADE_ESCRITURACAO = '1',"
-        " ECD_HASH_ESCRITU_SUBSTITUIDA = 'ABC', ECD_ARQUIVO_RTF = :RTF,"
+        " ECD_HASH_ESCRITU_SUBSTITUIDA = 'ABC',"
         " ECD_NOME_ARQUIVO_RTF = 'C:\\termos\\termo.rtf', CODIGO_MOTIVO_SUBSTITUICAO = '001',"
         " ECD_RESP_TERMO_NOME = 'Auditor', ECD_RESP_TERMO_CNPJ_CPF = '111.222.333-44',"
         " ECD_RESP_TERMO_COD_QUALIF = 910, ECD_RESP_TERMO_CRC = '9', ECD_RESP_TERMO_CRC_UF = 'RJ',"
-        " ECD_RESP_TERMO_CRC_DATA = '2019-02-03', ID_ECD_RESP_TERMO_COD_QUALIF = 910",
-        {{"RTF", hostdb::Blob{std::vector<unsigned char>(rtf.begin(), rtf.end())}}});
+        " ECD_RESP_TERMO_CRC_DATA = '2019-02-03', ID_ECD_RESP_TERMO_COD_QUALIF = 910");
+    size_t given = 0;
+    hostdb::storeFile(*db, options().computationId, hostdb::StoredFileKind::Termo,
+                      [&](unsigned char* buffer, size_t capacity) {
+                          size_t n = std::min(capacity, rtf.size() - given);
+                          std::memcpy(buffer, rtf.data() + given, n);
+                          given += n;
+                          return n;
+                      });
     auto result = sped::ecd::generateEcd(*db, options());
     std::string text = readFile(result.finalPath);
     EXPECT_NE(text.find("|J801|001|termo.rtf|001||{\\rtf1\\ansi\r\nTermo de verifica\xE7\xE3o\r\n}"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "hostdb/StoredFile.h"
 #include "hostdb/routines/Formatacao.h"
 #include "hostdb/routines/PkgContaContabil.h"
 #include "sped/NumberFormat.h"
@@ -191,7 +192,7 @@ void EcdRun::loadRows() {
     // The columns the run reads; the stored files of earlier runs stay in the database.
     std::string columns =
         "CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL, ESCRITURACAO_CONSOLIDADA,"
-        " ECD_FINALIDADE_ESCRITURACAO, ECD_ARQUIVO_RTF, ECD_NOME_ARQUIVO_RTF,"
+        " ECD_FINALIDADE_ESCRITURACAO, ECD_NOME_ARQUIVO_RTF,"
         " CODIGO_MOTIVO_SUBSTITUICAO, ID_ECF_COD_QUALIFICACAO, ID_ECF_PROC_COD_QUALIFICACAO,"
         " ID_ECD_RESP_TERMO_COD_QUALIF";
     for (const char* p : {"ECF_CONTADOR_", "ECF_PROCURADOR_", "ECD_RESP_TERMO_"})
@@ -1161,14 +1162,12 @@ void EcdRun::blockJ() {
 
     const bool substitute = trimmed(text(apuracao_, "ECD_FINALIDADE_ESCRITURACAO")) == "1";
     if (substitute && layout_.writes("J801")) {
-        std::string rtf;
-        const Value& doc = field(apuracao_, "ECD_ARQUIVO_RTF");
-        if (doc.type() == Value::Type::Blob) {
-            const auto& bytes = doc.asBlob().bytes;
-            rtf = util::fromWindows1252(std::string(bytes.begin(), bytes.end()));
-        } else if (!doc.isNull()) {
-            rtf = doc.asString();
-        }
+        std::string bytes;
+        hostdb::readStoredFile(c_, o_.computationId, hostdb::StoredFileKind::Termo,
+                               [&](const unsigned char* data, size_t size) {
+                                   bytes.append(reinterpret_cast<const char*>(data), size);
+                               });
+        const std::string rtf = util::fromWindows1252(bytes);
         std::string name = text(apuracao_, "ECD_NOME_ARQUIVO_RTF");
         auto slash = name.find_last_of("/\\");
         if (slash != std::string::npos) name = name.substr(slash + 1);
