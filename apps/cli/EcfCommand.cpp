@@ -33,6 +33,9 @@ class CommandLineHost : public sped::ecf::EcfHost {
         line_.finish();
         if (visible) std::cerr << text << "\n";
     }
+    void informaAvisos(const std::vector<std::string>& avisos) override {
+        for (const std::string& a : avisos) std::cerr << "Atenção: " << a << "\n";
+    }
     void informaSucesso(const std::string& text) override {
         succeeded_ = true;
         std::cout << text << "\n";
