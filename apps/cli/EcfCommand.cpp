@@ -34,6 +34,7 @@ class CommandLineHost : public sped::ecf::EcfHost {
         if (visible) std::cerr << text << "\n";
     }
     void informaAvisos(const std::vector<std::string>& avisos) override {
+        line_.finish();
         for (const std::string& a : avisos) std::cerr << "Atenção: " << a << "\n";
     }
     void informaSucesso(const std::string& text) override {
