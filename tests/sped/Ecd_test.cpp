@@ -578,7 +578,7 @@ TEST_F(EcdFixture, InsideTheCallersTransactionTheJournalSeesItsEntries) {
     checkWholeFile(recs);
     auto i200 = only(recs, "I200");
     ASSERT_EQ(i200.size(), 4u);
-    EXPECT_EQ(i200[2], (Record{"I200", "300", "05082024", "70", "N", " "}));
+    EXPECT_EQ(i200[2], (Record{"I200", "300", "05082024", "70", "N", ""}));
     int items = 0;
     for (const auto& r : only(recs, "I250"))
         if (r[3] == "70") ++items;
