@@ -131,12 +131,12 @@ void reportWrittenFile(const std::string& path, int64_t lines, double seconds) {
               << " bytes, " << formatSeconds(seconds) << "\n";
 }
 
-OptionSpec dbOption() {
+OptionEntry dbOption() {
     return {"--db", "ARQUIVO",
             "Banco de dados SQLite (arquivo criado por `apuracao demo-db` ou pelo sistema)."};
 }
 
-OptionSpec pgOption() {
+OptionEntry pgOption() {
     return {"--pg", "CONEXAO", kPgUsageNote};
 }
 

@@ -56,8 +56,8 @@ void reportWrittenFile(const std::string& path, int64_t lines, double seconds);
 // environment or the password file as libpq reads them.
 extern const char* const kPgUsageNote;
 // The option table entries of --db and --pg, shared by the commands.
-OptionSpec dbOption();
-OptionSpec pgOption();
+OptionEntry dbOption();
+OptionEntry pgOption();
 
 // Where a subcommand's database is: --db FILE (SQLite) or --pg CONNINFO.
 // CONNINFO may be empty ("") to take everything from libpq's PG* variables.

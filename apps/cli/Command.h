@@ -16,7 +16,7 @@ struct Command {
     std::string name;
     std::string usage;    // "ecd (--db ARQUIVO | --pg CONEXAO) ..."
     std::string summary;  // one line for the list of commands
-    std::vector<OptionSpec> options;
+    std::vector<OptionEntry> options;
     size_t positionals = 0;  // plain arguments taken (demo-db's file)
     std::string details;     // the help's text after the options: notes, examples
     std::function<int(const ParsedArgs&)> run;

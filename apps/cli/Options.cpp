@@ -21,7 +21,7 @@ bool OptionParser::wantsHelp(const std::vector<std::string>& args) {
     return false;
 }
 
-const OptionSpec* OptionParser::find(const std::string& name) const {
+const OptionEntry* OptionParser::find(const std::string& name) const {
     for (const auto& o : options_)
         if (o.name == name) return &o;
     return nullptr;
@@ -47,10 +47,10 @@ std::optional<UsageProblem> OptionParser::parse(const std::vector<std::string>& 
             out.positional_.push_back(a);
             continue;
         }
-        const OptionSpec* spec = find(a);
-        if (!spec) return UsageProblem{"opção desconhecida: " + a};
-        if (!spec->repeatable && out.has(a)) return UsageProblem{a + " informada mais de uma vez"};
-        if (spec->value.empty()) {
+        const OptionEntry* entry = find(a);
+        if (!entry) return UsageProblem{"opção desconhecida: " + a};
+        if (!entry->repeatable && out.has(a)) return UsageProblem{a + " informada mais de uma vez"};
+        if (entry->value.empty()) {
             if (inlineValue) return UsageProblem{a + " não leva valor"};
             out.values_[a].push_back("");
             continue;
@@ -58,7 +58,7 @@ std::optional<UsageProblem> OptionParser::parse(const std::vector<std::string>& 
         if (!inlineValue) {
             // A value never starts like an option: "--saida --ordem 1" lacks the file.
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
-                return UsageProblem{a + " requer um valor (" + spec->value + ")"};
+                return UsageProblem{a + " requer um valor (" + entry->value + ")"};
             inlineValue = args[++i];
         }
         out.values_[a].push_back(*inlineValue);

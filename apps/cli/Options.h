@@ -8,7 +8,7 @@ namespace cli {
 
 // One option of a subcommand, as its help shows it. An empty `value` makes
 // it a switch that takes no value.
-struct OptionSpec {
+struct OptionEntry {
     std::string name;   // "--saida"
     std::string value;  // "ARQUIVO"
     std::string help;
@@ -40,7 +40,7 @@ struct UsageProblem {
 class OptionParser {
   public:
     // `positionals` is how many plain arguments the command takes at most.
-    OptionParser(std::vector<OptionSpec> options, size_t positionals = 0)
+    OptionParser(std::vector<OptionEntry> options, size_t positionals = 0)
         : options_(std::move(options)), positionals_(positionals) {}
 
     // True when the arguments ask for the help ("-h", "--help" anywhere).
@@ -50,11 +50,11 @@ class OptionParser {
     std::optional<UsageProblem> parse(const std::vector<std::string>& args, ParsedArgs& out) const;
     // The options' part of the help: one entry per option, its text wrapped.
     std::string describe() const;
-    const std::vector<OptionSpec>& options() const { return options_; }
+    const std::vector<OptionEntry>& options() const { return options_; }
 
   private:
-    const OptionSpec* find(const std::string& name) const;
-    std::vector<OptionSpec> options_;
+    const OptionEntry* find(const std::string& name) const;
+    std::vector<OptionEntry> options_;
     size_t positionals_;
 };
 
