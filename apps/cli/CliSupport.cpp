@@ -140,6 +140,11 @@ OptionEntry pgOption() {
     return {"--pg", "CONEXAO", kPgUsageNote};
 }
 
+OptionEntry computationOption() {
+    return {"--apuracao", "ID",
+            "Número da apuração (ID_APURACAO_CONTABIL); ela precisa estar fechada.", true};
+}
+
 DatabaseArgs::DatabaseArgs(const ParsedArgs& args) {
     sqlitePath = args.value("--db");
     if (args.has("--pg")) {

@@ -58,6 +58,8 @@ extern const char* const kPgUsageNote;
 // The option table entries of --db and --pg, shared by the commands.
 OptionEntry dbOption();
 OptionEntry pgOption();
+// --apuracao, the closed computation a file is generated from.
+OptionEntry computationOption();
 
 // Where a subcommand's database is: --db FILE (SQLite) or --pg CONNINFO.
 // CONNINFO may be empty ("") to take everything from libpq's PG* variables.

@@ -151,8 +151,7 @@ Command ecdCommand() {
     c.options = {
         dbOption(),
         pgOption(),
-        {"--apuracao", "ID",
-         "Número da apuração (ID_APURACAO_CONTABIL); ela precisa estar fechada.", true},
+        computationOption(),
         {"--saida", "ARQUIVO",
          "Arquivo a gerar. A pasta precisa existir; um arquivo de mesmo nome é substituído só"
          " quando a geração termina bem.",

@@ -132,8 +132,7 @@ Command ecfCommand() {
     c.options = {
         dbOption(),
         pgOption(),
-        {"--apuracao", "ID",
-         "Número da apuração (ID_APURACAO_CONTABIL); ela precisa estar fechada.", true},
+        computationOption(),
         {"--saida", "ARQUIVO", "Arquivo a gerar. A pasta precisa existir.", true},
     };
     c.details =
