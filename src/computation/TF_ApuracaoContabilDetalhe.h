@@ -64,6 +64,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     int64_t empresaSelecionada() const override;
     void mostraMensagem(bool ativa, const std::string& tipoArquivo) override;
     void informaSucesso(const std::string& texto) override;
+    void informaAvisos(const std::vector<std::string>& avisos) override;
     void gravaArquivoECF(const std::string& arquivo) override;
 
     // The generator window of an ECD layout label; none when that layout is

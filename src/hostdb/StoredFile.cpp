@@ -240,10 +240,17 @@ bool exportStoredFile(Connection& c, int64_t computation, StoredFileKind kind,
     auto failed = [&] {
         return std::runtime_error("Erro ao gravar o arquivo " + path + ": " + std::strerror(errno));
     };
-    readStoredFile(c, computation, kind, [&](const unsigned char* data, size_t size) {
-        if (std::fwrite(data, 1, size, out.get()) != size) throw failed();
-    });
-    if (std::fclose(out.release()) != 0) throw failed();
+    try {
+        readStoredFile(c, computation, kind, [&](const unsigned char* data, size_t size) {
+            if (std::fwrite(data, 1, size, out.get()) != size) throw failed();
+        });
+        if (std::fclose(out.release()) != 0) throw failed();
+    } catch (...) {
+        // A part of the file is no copy of it.
+        out.reset();
+        std::remove(path.c_str());
+        throw;
+    }
     return true;
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include <QApplication>
@@ -140,7 +143,7 @@ TEST_F(ModuleLifecycle, OwnConnectionNeedsTheRolePasswordAndNeverShowsIt) {
         {{"H", DigestoSenha("ab", secret)}});
     TDatabase& db = Modulo().DataModule_Library->Database1;
     db.Close();
-    db.Params = {"SERVER NAME=" + host.path(), "DEFAULT COMPANY=7"};
+    db.Params = {"SERVER NAME=" + host.serverName(), "DEFAULT COMPANY=7"};
     setenv("KALVO_SETTINGS", "/nonexistent", 1);
     setenv("KALVO_ROLE_PASSWORD", "errada", 1);
     try {
@@ -171,7 +174,9 @@ TEST_F(ModuleLifecycle, OwnConnectionNeedsTheRolePasswordAndNeverShowsIt) {
 // The password in a settings file other users can read is refused, with a
 // message that says why and never the password.
 TEST_F(ModuleLifecycle, RolePasswordInAFileOthersCanReadIsRefused) {
-    const std::string file = host.path() + ".ini";
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("kalvo-papel-" + std::to_string(::getpid()) + ".ini"))
+                                 .string();
     {
         std::ofstream out(file);
         out << "role_password = SEGREDO9\n";
@@ -234,5 +239,10 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new PgBackendEnvironment);
+    // Answers or drivers a test queued and no dialog used fail that test.
+    framework::DialogScript::setUnusedHandler([](const QString& what) {
+        if (!::testing::Test::HasFailure()) ADD_FAILURE() << "DialogScript: " << what.toStdString();
+    });
     return RUN_ALL_TESTS();
 }

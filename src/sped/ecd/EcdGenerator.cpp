@@ -1,6 +1,7 @@
 #include "sped/ecd/EcdGenerator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,12 @@ namespace {
 
 std::string trimText(const std::string& s) {
     return trimmed(s);
+}
+
+bool isHash(const std::string& s) {
+    return s.size() == 40 && std::all_of(s.begin(), s.end(), [](char ch) {
+               return std::isxdigit(static_cast<unsigned char>(ch));
+           });
 }
 
 bool isWholeNumber(const std::string& s) {
@@ -126,6 +133,33 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
                          "É necessário informar o Caminho onde o Arquivo será gerado!",
                          "EditCaminho");
 
+    // The book is the computation's company's: its 0000 comes from the
+    // computation, so another company's chart and balances would make one
+    // file of two companies.
+    hostdb::Query a(c,
+                    "SELECT CODIGO_EMPRESA, ECD_FINALIDADE_ESCRITURACAO,"
+                    " ECD_HASH_ESCRITU_SUBSTITUIDA FROM APURACAO_CONTABIL"
+                    " WHERE ID_APURACAO_CONTABIL = :ID");
+    a.bind("ID", o.computationId).open();
+    if (!a.eof()) {
+        const int64_t own = a.field(0).asInt();
+        if (o.company != own)
+            throw EcdRefusal(EcdRefusal::Kind::Error,
+                             "A empresa " + std::to_string(o.company) +
+                                 " não é a empresa da apuração (" + std::to_string(own) +
+                                 "): a ECD da apuração é gerada para a empresa dela.",
+                             "DBLookupComboBox1");
+        // A substitute book names the file it replaces by its hash, which the
+        // validator requires: 40 hexadecimal characters.
+        if (trimText(a.field(1).asString()) == "1" && !isHash(trimText(a.field(2).asString())))
+            throw EcdRefusal(EcdRefusal::Kind::Error,
+                             "É necessário informar o Hash da Escrituração Substituída (40 "
+                             "caracteres hexadecimais) quando a Finalidade da Escrituração for "
+                             "Substituta.",
+                             "edtHash");
+    }
+    a.close();
+
     // The output is checked before anything is written: never the database,
     // never a folder. Every file of the run is a fresh private work file
     // beside it, and the final name changes only by renaming a complete one.
@@ -179,6 +213,7 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
     std::unique_ptr<util::WorkFile> work;
     EcdTotals totals;
     int64_t lines9900 = 0;
+    std::vector<std::string> notes;
     try {
         work = target->newWorkFile();
         EcdRun run(c, o, *layout, lists, *target, *work, progress);
@@ -187,6 +222,7 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
         totals.totalLines = run.totalLines();
         totals.blockILines = run.blockILines();
         lines9900 = run.lines9900();
+        notes = run.notes();
     } catch (const std::exception& e) {
         std::string kept = work ? target->keepFailed(*work) : std::string();
         throw EcdError(e.what(), kept);
@@ -195,6 +231,7 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
     EcdResult result;
     result.records = totals.totalLines;
     std::unique_ptr<util::WorkFile> stamped;
+    result.notes = std::move(notes);
     try {
         stamped = target->newWorkFile();
         substituiTotalizadores(*work, *stamped, totals);

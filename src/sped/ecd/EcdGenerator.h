@@ -62,7 +62,8 @@ struct EcdResult {
     std::string keptFile;   // when the totals pass failed: the file with its placeholders
     std::string message;    // "Processamento Concluído!" or the manual-replacement text
     bool totalsReplaced = false;
-    int64_t records = 0;  // the file's line count as 9999 gives it
+    int64_t records = 0;             // the file's line count as 9999 gives it
+    std::vector<std::string> notes;  // to show beside the message
 };
 
 // The kind of exclusive mark a generation takes (Connection::tryExclusive).

@@ -29,6 +29,7 @@ class HostDouble : public sped::ecf::EcfHost {
   public:
     void mostraMensagem(bool, const std::string&) override {}
     void informaSucesso(const std::string&) override { succeeded = true; }
+    void informaAvisos(const std::vector<std::string>&) override {}
     void gravaArquivoECF(const std::string& arquivo) override {
         std::ifstream in(arquivo, std::ios::binary);
         stored.assign(std::istreambuf_iterator<char>(in), {});
