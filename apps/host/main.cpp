@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 
@@ -65,6 +67,14 @@ int main(int argc, char** argv) {
     QCommandLineOption modelessOpt("modeless", "Abre a janela do módulo sem modo exclusivo.");
     cli.addOptions({dbOpt, pgOpt, langOpt, companyOpt, userOpt, modelessOpt});
     cli.process(app);
+
+    // Qt's own texts (Yes/No, file dialogs, key names) in the session's language;
+    // the module switches them again when the host hands the language over.
+    QTranslator qtTexts;
+    const int language = cli.value(langOpt).toInt();
+    if (language != 3 && qtTexts.load(language == 2 ? "qtbase_es" : "qtbase_pt_BR",
+                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     host::SessionOptions opts;
     opts.language = cli.value(langOpt);

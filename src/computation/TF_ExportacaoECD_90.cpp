@@ -27,6 +27,10 @@
 
 namespace computation {
 
+const QString kMsgCancelada =
+    "Geração do arquivo %1 cancelada. O último arquivo gerado e a cópia gravada na apuração "
+    "não foram alterados.";
+
 namespace {
 
 const char* const kNaturezas[12] = {"Diário Geral",
@@ -375,7 +379,13 @@ void TF_ExportacaoECD_90::B_VisualizaClick() {
     };
     // No worker thread: the window keeps painting (and ignores a second
     // press) because the run lets it process its events between records.
-    auto progresso = [](int64_t) { QCoreApplication::processEvents(); };
+    auto progresso = [this](int64_t registros) {
+        if (!chamador_) {
+            QCoreApplication::processEvents();
+            return;
+        }
+        if (!chamador_->continuaGeracao(registros)) throw GeracaoCancelada();
+    };
 
     sped::ecd::EcdResult r;
     espera(true);
@@ -394,7 +404,13 @@ void TF_ExportacaoECD_90::B_VisualizaClick() {
                 w->setFocus();
         throw hostdb::Abort{};
     } catch (const sped::ecd::EcdError& e) {
+        const bool cancelada = e.original() == GeracaoCancelada().what();
         espera(false);
+        if (cancelada) {
+            framework::messageDlg(kMsgCancelada.arg("ECD"), framework::MsgType::Information,
+                                  framework::mbOK);
+            throw hostdb::Abort{};
+        }
         if (e.original() == kMsgNatureza)
             framework::messageDlg(kMsgNatureza, framework::MsgType::Error, framework::mbOK);
         throw;
@@ -404,8 +420,12 @@ void TF_ExportacaoECD_90::B_VisualizaClick() {
     }
     espera(false);
     arquivoGerado_ = r.totalsReplaced;
-    framework::messageDlg(QString::fromStdString(r.message), framework::MsgType::Information,
-                          framework::mbOK);
+    if (r.totalsReplaced)
+        framework::informaArquivoGerado(QString::fromStdString(r.message),
+                                        QString::fromStdString(r.finalPath));
+    else
+        framework::messageDlg(QString::fromStdString(r.message), framework::MsgType::Information,
+                              framework::mbOK);
     if (chamador_) chamador_->GravaArquivoECD();
 }
 
