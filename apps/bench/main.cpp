@@ -1,12 +1,14 @@
 // apuracao-bench [--items N[,N]...] [--runs R] [--accounts A] [--branches B] [--cache DIR]
-//                [--build-only] [--verbose] [--only baseline|ecd|ecf] [--keep]
+//                [--build-only] [--verbose] [--only KIND] [--keep]
 //
 // For each size N: a synthetic database (the demo's companies with a larger
 // chart, more branches and N journal items in the closed year), built once
 // and kept in the cache folder; then, R times each, the ECD of the closed
 // computation, its ECF, and the baseline: one query streaming the year's items
 // with their entry and account, in the ECD's order, into a file of the same
-// line shape. Every run is a child process, so its peak resident memory is its
+// line shape; then what the user waits for: each file generated and stored
+// in the computation, saving the computation while its ECD is stored, and
+// exporting the stored ECD. Every run is a child process, so its peak resident memory is its
 // own. Prints the median times, their ratio to the baseline, output sizes and
 // the largest peak memory.
 #include <sys/resource.h>
@@ -29,12 +31,14 @@
 #include <vector>
 
 #include "hostdb/Query.h"
+#include "hostdb/StoredFile.h"
 #include "hostdb/demo/DemoCompany.h"
 #include "hostdb/routines/PkgApuracaoContabil.h"
 #include "hostdb/schema/Database.h"
 #include "sped/Decimal.h"
 #include "sped/NumberFormat.h"
 #include "sped/ecd/EcdGenerator.h"
+#include "util/ArquivoGerado.h"
 #ifdef KALVO_BENCH_ECF
 #include "sped/ecf/EcfGenerator.h"
 #endif
@@ -56,7 +60,7 @@ struct Settings {
     fs::path cache;
     bool buildOnly = false;
     bool verbose = false;  // every run's figures as it ends
-    std::string only;      // "baseline", "ecd" or "ecf": that run alone (for a profiler)
+    std::string only;      // one kind ("baseline", "ecd", "save" ...) alone (for a profiler)
     bool keep = false;     // the files of the last run stay in the cache folder
 };
 
@@ -72,7 +76,8 @@ int usage(const std::string& message) {
                  "  --cache    folder of the databases (default ~/.cache/kalvo-bench)\n"
                  "  --build-only  builds the missing databases and stops\n"
                  "  --verbose  prints every run's figures as it ends\n"
-                 "  --only     baseline, ecd or ecf: that run alone, e.g. under a profiler\n"
+                 "  --only     baseline, ecd, ecf, ecd+store, ecf+store, save or export: that"
+                 " run alone, e.g. under a profiler\n"
                  "  --keep     keeps the files of the last run in the cache's out folder\n";
     return 2;
 }
@@ -300,6 +305,43 @@ void ecf(hostdb::Connection& c, const std::string& out) {
 }
 #endif
 
+// What the user waits for: the generation and the file kept in the
+// computation with its stamp, as `apuracao ecd` and `apuracao ecf` do.
+void store(hostdb::Connection& c, hostdb::StoredFileKind kind, const std::string& out) {
+    if (!util::GravaArquivoGerado(c, kComputation, kind, out, std::string("BENCH")))
+        throw std::runtime_error("no file to store: " + out);
+}
+
+void ecdStored(hostdb::Connection& c, const std::string& out) {
+    ecd(c, out);
+    store(c, hostdb::StoredFileKind::Ecd, out);
+}
+
+#ifdef KALVO_BENCH_ECF
+void ecfStored(hostdb::Connection& c, const std::string& out) {
+    ecf(c, out);
+    store(c, hostdb::StoredFileKind::Ecf, out);
+}
+#endif
+
+// Saving the computation (the detail window's "Grava": one small column of
+// its row) while its ECD is stored.
+void save(hostdb::Connection& c, const std::string&) {
+    if (!hostdb::hasStoredFile(c, kComputation, hostdb::StoredFileKind::Ecd))
+        throw std::runtime_error("no ECD stored yet (run ecd+store first)");
+    hostdb::Transaction t(c);
+    c.execute("UPDATE APURACAO_CONTABIL SET ECF_NUM_REC = :R WHERE ID_APURACAO_CONTABIL = :ID",
+              {{"R", std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())},
+               {"ID", kComputation}});
+    t.commit();
+}
+
+// The stored ECD written back to a file ("Exportar").
+void exportEcd(hostdb::Connection& c, const std::string& out) {
+    if (!hostdb::exportStoredFile(c, kComputation, hostdb::StoredFileKind::Ecd, out))
+        throw std::runtime_error("no ECD stored yet (run ecd+store first)");
+}
+
 struct Kind {
     std::string name;
     void (*run)(hostdb::Connection&, const std::string&);
@@ -369,8 +411,10 @@ int main(int argc, char** argv) {
         } else if (a == "--cache") {
             s.cache = v;
         } else if (a == "--only") {
-            if (v != "baseline" && v != "ecd" && v != "ecf")
-                return usage("--only takes baseline, ecd or ecf");
+            if (v != "baseline" && v != "ecd" && v != "ecf" && v != "ecd+store" &&
+                v != "ecf+store" && v != "save" && v != "export")
+                return usage(
+                    "--only takes baseline, ecd, ecf, ecd+store, ecf+store, save or export");
             s.only = v;
         } else {
             return usage("unknown option " + a);
@@ -378,10 +422,18 @@ int main(int argc, char** argv) {
     }
     if (s.branches < 2) return usage("--branches must be at least 2");
 
+    // In this order in every round: the ECF and the save come right after an
+    // ECD was stored.
     std::vector<Kind> kinds = {{"baseline", baseline}, {"ECD 9.00", ecd}};
 #ifdef KALVO_BENCH_ECF
     kinds.push_back({"ECF 0010", ecf});
 #endif
+    kinds.push_back({"ecd+store", ecdStored});
+#ifdef KALVO_BENCH_ECF
+    kinds.push_back({"ecf+store", ecfStored});
+#endif
+    kinds.push_back({"save", save});
+    kinds.push_back({"export ECD", exportEcd});
     if (!s.only.empty())
         kinds.erase(std::remove_if(kinds.begin(), kinds.end(),
                                    [&](const Kind& k) {
@@ -416,6 +468,7 @@ int main(int argc, char** argv) {
                 Figures& f = figures[k.name];
                 if (!f.error.empty()) continue;
                 std::string name = k.name.substr(0, k.name.find(' '));
+                if (name == "export") name = "export-ECD";
                 std::string out = (outDir / (name + "-" + std::to_string(items) + ".txt")).string();
                 Outcome o = inChild([&] {
                     auto c = openExisting(db);
@@ -436,6 +489,7 @@ int main(int argc, char** argv) {
                 f.cpu.push_back(o.cpuSeconds);
                 std::error_code ec;
                 f.bytes = fs::file_size(out, ec);
+                if (ec) f.bytes = 0;
                 if (!s.keep || r + 1 < s.runs) fs::remove(out, ec);
                 // What a run wrote reaches the disk before the next one starts,
                 // so none pays for another's write-back.
@@ -452,7 +506,7 @@ int main(int argc, char** argv) {
             line.resize(20, ' ');
             if (!f.error.empty()) return line + "failed: " + f.error;
             double t = median(f.seconds), cpu = median(f.cpu);
-            std::string cols[] = {fmt(t, 2),
+            std::string cols[] = {fmt(t, 3),
                                   base > 0 ? fmt(t / base, 2) : "-",
                                   fmt(cpu, 2),
                                   baseCpu > 0 ? fmt(cpu / baseCpu, 2) : "-",

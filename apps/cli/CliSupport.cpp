@@ -6,14 +6,13 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <stdexcept>
 
 #include "hostdb/Query.h"
 #include "hostdb/pg/PgConnection.h"
 #include "hostdb/schema/Database.h"
+#include "util/ArquivoGerado.h"
 #include "util/Rotinas.h"
 
 namespace cli {
@@ -103,24 +102,9 @@ std::optional<std::string> closedComputationRefusal(hostdb::Connection& c, int64
 void storeGeneratedFile(hostdb::Connection& c, int64_t computation, const std::string& kind,
                         const std::string& path, bool stamp) {
     if (kind != "ECD" && kind != "ECF") throw std::invalid_argument("tipo de arquivo: " + kind);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;  // nothing was written: nothing to store
-    hostdb::Blob file{std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {})};
-    hostdb::Transaction t(c);
-    if (stamp) {
-        c.execute("UPDATE APURACAO_CONTABIL SET " + kind + "_ARQUIVO_GERADO = :ARQUIVO,"
-                      " ULTIMA_DATA_GERACAO_" + kind + " = :DATA, USUARIO_" + kind +
-                      " = :USUARIO WHERE ID_APURACAO_CONTABIL = :ID",
-                  {{"ARQUIVO", file},
-                   {"DATA", util::DataServidor(c).date()},
-                   {"USUARIO", currentUser(c)},
-                   {"ID", computation}});
-    } else {
-        c.execute("UPDATE APURACAO_CONTABIL SET " + kind +
-                      "_ARQUIVO_GERADO = :ARQUIVO WHERE ID_APURACAO_CONTABIL = :ID",
-                  {{"ARQUIVO", file}, {"ID", computation}});
-    }
-    t.commit();
+    util::GravaArquivoGerado(
+        c, computation, kind == "ECD" ? hostdb::StoredFileKind::Ecd : hostdb::StoredFileKind::Ecf,
+        path, stamp ? std::optional<std::string>(currentUser(c)) : std::nullopt);
 }
 
 }  // namespace cli

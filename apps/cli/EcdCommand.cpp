@@ -129,6 +129,7 @@ int run(const std::vector<std::string>& args) {
     }
     if (terminal) std::cerr << "\rRegistros gravados: " << result.records << "\n";
     std::cout << result.message << "\n";
+    for (const auto& note : result.notes) std::cerr << note << "\n";
     if (result.finalPath.empty()) return kExitFailure;
 
     // As the window's "Gerar" does: the file into the computation, then the
@@ -142,7 +143,8 @@ int run(const std::vector<std::string>& args) {
 
 Command ecdCommand() {
     return {"ecd",
-            "ecd (--db ARQUIVO | --pg CONEXAO) --apuracao ID --saida ARQUIVO --ordem N [--filial CODIGO]..."
+            "ecd (--db ARQUIVO | --pg CONEXAO) --apuracao ID --saida ARQUIVO --ordem N [--filial "
+            "CODIGO]..."
             " [--natureza 1..12]... [--empresa CODIGO]",
             "gera o arquivo da ECD (leiaute 9.00) de uma apuração fechada", run};
 }

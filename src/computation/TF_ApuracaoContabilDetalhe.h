@@ -6,6 +6,7 @@
 #include "computation/ConsultasDetalhe.h"
 #include "computation/TF_ExportacaoECD_90.h"
 #include "framework/TF_DetailGrid5.h"
+#include "hostdb/StoredFile.h"
 #include "sped/ecf/EcfGenerator.h"
 
 class QGroupBox;
@@ -123,10 +124,10 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     void btnGerarECFClick();
     void btnExportarECDClick();
     void btnExportarECFClick();
-    void exportaArquivo(QLineEdit* caminho, const char* coluna, const QString& tipo);
+    void exportaArquivo(QLineEdit* caminho, hostdb::StoredFileKind arquivo, const QString& tipo);
     void btnAnexarTermoClick();
     void btnExcluirTermoClick();
-    void gravaArquivoGerado(const QString& caminho, const char* coluna);
+    void gravaArquivoGerado(const QString& caminho, hostdb::StoredFileKind arquivo);
     // Runs one update of the computation row, committed at once unless the
     // caller's transaction is open.
     int64_t atualizaApuracao(const std::string& sql,

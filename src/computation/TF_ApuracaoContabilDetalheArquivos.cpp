@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "computation/AbaFechamento.h"
@@ -28,6 +26,7 @@
 #include "framework/WaitCursor.h"
 #include "hostdb/Errors.h"
 #include "hostdb/routines/PkgApuracaoContabil.h"
+#include "util/ArquivoGerado.h"
 #include "util/Rotinas.h"
 
 namespace computation {
@@ -37,23 +36,8 @@ namespace {
 const char* const kTitulo = "Apuração Contábil";
 const char* const kMsgCaminho = "É necessário informar o Caminho! Por favor, verifique!";
 
-std::vector<unsigned char> leArquivo(const QString& caminho) {
-    std::ifstream in(QFile::encodeName(caminho).toStdString(), std::ios::binary);
-    if (!in) throw std::runtime_error("Não foi possível ler o arquivo " + caminho.toStdString());
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("Erro ao ler o arquivo " + caminho.toStdString());
-    return bytes;
-}
-
-void gravaBytes(const QString& caminho, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(QFile::encodeName(caminho).toStdString(), std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out)
-        throw std::runtime_error("Não foi possível gravar o arquivo " + caminho.toStdString());
+std::string nomeLocal(const QString& caminho) {
+    return QFile::encodeName(caminho).toStdString();
 }
 
 // While a file is written the window takes no input (no second run, no save,
@@ -149,26 +133,28 @@ void TF_ApuracaoContabilDetalhe::mostraMensagem(bool ativa, const std::string& t
 
 // ---------------------------------------------------------------- stored files
 
-void TF_ApuracaoContabilDetalhe::gravaArquivoGerado(const QString& caminho, const char* coluna) {
+void TF_ApuracaoContabilDetalhe::gravaArquivoGerado(const QString& caminho,
+                                                    hostdb::StoredFileKind arquivo) {
     // A run that wrote nothing leaves the stored file as it was.
     if (caminho.trimmed().isEmpty() || !QFileInfo::exists(caminho)) return;
-    atualizaApuracao(std::string(coluna) + " = :ARQUIVO",
-                     {{"ARQUIVO", hostdb::Blob{leArquivo(caminho)}}});
+    // The stamp goes with the record's next save, as the window always did.
+    util::GravaArquivoGerado(lista_.Data_Base, apuracao_.value("ID_APURACAO_CONTABIL").asInt(),
+                             arquivo, nomeLocal(caminho), std::nullopt);
 }
 
 void TF_ApuracaoContabilDetalhe::GravaArquivoECD() {
-    gravaArquivoGerado(fechamento->edtCaminhoECD->text(), "ECD_ARQUIVO_GERADO");
+    gravaArquivoGerado(fechamento->edtCaminhoECD->text(), hostdb::StoredFileKind::Ecd);
 }
 
 void TF_ApuracaoContabilDetalhe::GravaArquivoECF() {
-    gravaArquivoGerado(fechamento->edtCaminhoECF->text(), "ECF_ARQUIVO_GERADO");
+    gravaArquivoGerado(fechamento->edtCaminhoECF->text(), hostdb::StoredFileKind::Ecf);
 }
 
 void TF_ApuracaoContabilDetalhe::gravaArquivoECF() {
     GravaArquivoECF();
 }
 
-void TF_ApuracaoContabilDetalhe::exportaArquivo(QLineEdit* caminho, const char* coluna,
+void TF_ApuracaoContabilDetalhe::exportaArquivo(QLineEdit* caminho, hostdb::StoredFileKind arquivo,
                                                 const QString& tipo) {
     if (caminho->text().trimmed().isEmpty()) {
         erroTitulado(kMsgCaminho);
@@ -176,29 +162,21 @@ void TF_ApuracaoContabilDetalhe::exportaArquivo(QLineEdit* caminho, const char* 
         return;
     }
     if (!ApuracaoFechada(apuracao_.value("ID_APURACAO_CONTABIL").asInt())) return;
-    hostdb::Value arquivo =
-        lista_.Data_Base.scalar(std::string("SELECT ") + coluna +
-                                    " FROM APURACAO_CONTABIL WHERE ID_APURACAO_CONTABIL = :ID",
-                                {{"ID", apuracao_.value("ID_APURACAO_CONTABIL")}});
-    if (arquivo.isNull()) {
+    // The stored bytes as they are, in blocks: the copy must be the file that
+    // was generated, whatever its size.
+    if (!hostdb::exportStoredFile(lista_.Data_Base, apuracao_.value("ID_APURACAO_CONTABIL").asInt(),
+                                  arquivo, nomeLocal(caminho->text()))) {
         framework::messageDlg(
             "Não foi encontrado o arquivo gerado para a transmissão do SPED " + tipo + "!",
             framework::MsgType::Warning, framework::mbOK);
         return;
-    }
-    // The stored bytes as they are: the copy must be the file that was generated.
-    if (arquivo.type() == hostdb::Value::Type::Blob) {
-        gravaBytes(caminho->text(), arquivo.asBlob().bytes);
-    } else {
-        std::string texto = arquivo.asString();
-        gravaBytes(caminho->text(), std::vector<unsigned char>(texto.begin(), texto.end()));
     }
     framework::messageDlg("Arquivo Exportado com sucesso!", framework::MsgType::Information,
                           framework::mbOK);
 }
 
 void TF_ApuracaoContabilDetalhe::btnExportarECDClick() {
-    exportaArquivo(fechamento->edtCaminhoECD, "ECD_ARQUIVO_GERADO", "ECD");
+    exportaArquivo(fechamento->edtCaminhoECD, hostdb::StoredFileKind::Ecd, "ECD");
 }
 
 void TF_ApuracaoContabilDetalhe::btnExportarECFClick() {
@@ -211,7 +189,7 @@ void TF_ApuracaoContabilDetalhe::btnExportarECFClick() {
         QPushButton* b;
         ~Reativa() { b->setEnabled(true); }
     } reativa{b};
-    exportaArquivo(fechamento->edtCaminhoECF, "ECF_ARQUIVO_GERADO", "ECF");
+    exportaArquivo(fechamento->edtCaminhoECF, hostdb::StoredFileKind::Ecf, "ECF");
 }
 
 // ---------------------------------------------------------------- term of verification
@@ -225,9 +203,13 @@ void TF_ApuracaoContabilDetalhe::btnAnexarTermoClick() {
         // does not have until it is saved.
         if (apuracao_.state() == hostdb::DatasetState::Insert) salva();
         const std::string nome = QFileInfo(arquivo).fileName().toStdString();
-        if (atualizaApuracao("ECD_ARQUIVO_RTF = :ARQUIVO, ECD_NOME_ARQUIVO_RTF = :NOME",
-                             {{"ARQUIVO", hostdb::Blob{leArquivo(arquivo)}}, {"NOME", nome}}) == 0)
-            throw std::runtime_error(" A apuração não foi encontrada.");
+        // The document and its name together.
+        hostdb::storeFileFromPath(
+            lista_.Data_Base, apuracao_.value("ID_APURACAO_CONTABIL").asInt(),
+            hostdb::StoredFileKind::Termo, nomeLocal(arquivo), [&] {
+                if (atualizaApuracao("ECD_NOME_ARQUIVO_RTF = :NOME", {{"NOME", nome}}) == 0)
+                    throw std::runtime_error(" A apuração não foi encontrada.");
+            });
         apuracao_.post();
         Altera();
         apuracao_.setValue("ECD_NOME_ARQUIVO_RTF", nome);
@@ -243,7 +225,9 @@ void TF_ApuracaoContabilDetalhe::btnAnexarTermoClick() {
 void TF_ApuracaoContabilDetalhe::btnExcluirTermoClick() {
     if (!editando()) return;
     try {
-        atualizaApuracao("ECD_ARQUIVO_RTF = NULL, ECD_NOME_ARQUIVO_RTF = NULL", {});
+        hostdb::removeStoredFile(lista_.Data_Base, apuracao_.value("ID_APURACAO_CONTABIL").asInt(),
+                                 hostdb::StoredFileKind::Termo,
+                                 [&] { atualizaApuracao("ECD_NOME_ARQUIVO_RTF = NULL", {}); });
         apuracao_.post();
         Altera();
         apuracao_.setValue("ECD_NOME_ARQUIVO_RTF", hostdb::Value());

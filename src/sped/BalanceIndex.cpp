@@ -25,11 +25,11 @@ namespace {
 constexpr const char* kMovementSql = R"(
 SELECT C.CODIGO_CONTA_CONTABIL, C.CLASSIFICACAO,
   SUM(CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0
-      THEN CAST(ROUND(COALESCE(S.TOTAL_DEBITO, 0) * 10000) AS BIGINT) END) AS DEBITO_MATRIZ,
+      THEN UNIDADES_VALOR(COALESCE(S.TOTAL_DEBITO, 0)) END) AS DEBITO_MATRIZ,
   SUM(CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0
-      THEN CAST(ROUND(COALESCE(S.TOTAL_CREDITO, 0) * 10000) AS BIGINT) END) AS CREDITO_MATRIZ,
-  SUM(CAST(ROUND(COALESCE(S.TOTAL_DEBITO, 0) * 10000) AS BIGINT)) AS DEBITO,
-  SUM(CAST(ROUND(COALESCE(S.TOTAL_CREDITO, 0) * 10000) AS BIGINT)) AS CREDITO
+      THEN UNIDADES_VALOR(COALESCE(S.TOTAL_CREDITO, 0)) END) AS CREDITO_MATRIZ,
+  SUM(UNIDADES_VALOR(COALESCE(S.TOTAL_DEBITO, 0))) AS DEBITO,
+  SUM(UNIDADES_VALOR(COALESCE(S.TOTAL_CREDITO, 0))) AS CREDITO
 FROM CONTA_CONTABIL C
 LEFT JOIN SALDO_CONTA S ON S.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL
   %DE% AND S.DATA < :ATE
@@ -57,6 +57,18 @@ void BalanceIndex::index() {
         running_[i + 1] = running_[i];
         running_[i + 1] += entries_[i].balance;
         position_[entries_[i].id] = i;
+    }
+}
+
+void BalanceIndex::add(const std::unordered_map<int64_t, AccountBalance>& deltas) {
+    if (deltas.empty()) return;
+    for (const auto& [id, delta] : deltas) {
+        auto it = position_.find(id);
+        if (it != position_.end()) entries_[it->second].balance += delta;
+    }
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        running_[i + 1] = running_[i];
+        running_[i + 1] += entries_[i].balance;
     }
 }
 

@@ -61,6 +61,10 @@ class BalanceIndex {
     static BalanceIndex merged(const std::vector<BalanceIndex>& consecutive, size_t from,
                                size_t to);
 
+    // Adds to accounts' own balances (accounts the index lacks are left
+    // out), as when movements are to count in another period than their date.
+    void add(const std::unordered_map<int64_t, AccountBalance>& deltas);
+
     bool contains(int64_t accountId) const { return position_.count(accountId) != 0; }
     // The account alone; zeros for an unknown account.
     AccountBalance own(int64_t accountId) const;

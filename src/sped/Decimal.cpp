@@ -1,15 +1,16 @@
 #include "sped/Decimal.h"
 
 #include <cmath>
+
 #include <stdexcept>
+#include "hostdb/routines/ValorExato.h"
 
 namespace sped {
 
 Decimal Decimal::fromDouble(double value) {
-    if (!std::isfinite(value)) throw std::invalid_argument("Valor numérico inválido");
-    // llround rounds half away from zero; the product of a stored decimal
-    // amount and 10^4 lies within a hair of a whole number.
-    return fromUnits(std::llround(value * static_cast<double>(kUnit)));
+    // From the decimal the double stands for, not from value x 10^4 (which
+    // loses the cents of amounts of some hundred billion and more).
+    return fromUnits(hostdb::routines::UNIDADES_VALOR(value));
 }
 
 Decimal Decimal::parse(const std::string& text) {

@@ -19,7 +19,8 @@ class Decimal {
         return d;
     }
     static constexpr Decimal fromInt(int64_t whole) { return fromUnits(whole * kUnit); }
-    // Rounds half away from zero at the fourth decimal.
+    // Exactly the decimal the double was read from (its shortest text),
+    // rounded half away from zero at the fourth decimal.
     static Decimal fromDouble(double value);
     // "1234,5" or "-1234.56" (comma or point); throws std::invalid_argument otherwise.
     static Decimal parse(const std::string& text);

@@ -68,15 +68,19 @@ PeriodBalances::PeriodBalances(hostdb::Connection& c, int64_t company, int branc
     // account along the index of the daily totals, so nothing is sorted. The
     // amounts are summed as whole ten-thousandths, so the sums are exact.
     auto tenThousandths = [](const char* side) {
-        return "CAST(ROUND(COALESCE(S.TOTAL_" + std::string(side) + ", 0) * 10000) AS BIGINT)";
+        return "UNIDADES_VALOR(COALESCE(S.TOTAL_" + std::string(side) + ", 0))";
     };
     const std::string columns =
         "SELECT C.CODIGO_CONTA_CONTABIL,"
-        " SUM(CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0 THEN " + tenThousandths("DEBITO") + " - " +
-        tenThousandths("CREDITO") + " ELSE 0 END),"
-        " SUM(CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0 THEN 0 ELSE " + tenThousandths("DEBITO") + " - " +
-        tenThousandths("CREDITO") + " END),"
-        " SUM(" + tenThousandths("DEBITO") + "), SUM(" + tenThousandths("CREDITO") + "), COUNT(*)"
+        " SUM(CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0 THEN " +
+        tenThousandths("DEBITO") + " - " + tenThousandths("CREDITO") +
+        " ELSE 0 END),"
+        " SUM(CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0 THEN 0 ELSE " +
+        tenThousandths("DEBITO") + " - " + tenThousandths("CREDITO") +
+        " END),"
+        " SUM(" +
+        tenThousandths("DEBITO") + "), SUM(" + tenThousandths("CREDITO") +
+        "), COUNT(*)"
         " FROM CONTA_CONTABIL C"
         " JOIN SALDO_CONTA S ON S.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL";
     const std::string rest =

@@ -29,10 +29,26 @@ SpedWriter::~SpedWriter() {
     }
 }
 
+namespace {
+
+// A byte no field may hold: the delimiter and the control characters
+// (0x00..0x1F: line breaks, TAB ...), which the layout does not allow.
+inline bool unfit(unsigned char c) {
+    return c < 0x20 || c == '|';
+}
+
+// Only blanks: written as an empty field, which is what the layout reads as
+// "no information" (a lone blank is content, and invalid in most fields).
+inline bool blankOnly(std::string_view s) {
+    return !s.empty() && s.find_first_not_of(' ') == std::string_view::npos;
+}
+
+}  // namespace
+
 std::string SpedWriter::cleanText(std::string_view utf8) {
     std::string out(utf8);
     for (char& c : out)
-        if (c == '|' || c == '\r' || c == '\n') c = ' ';
+        if (unfit(static_cast<unsigned char>(c))) c = ' ';
     return out;
 }
 
@@ -55,18 +71,20 @@ void SpedWriter::begin(std::string_view reg) {
 void SpedWriter::text(std::string_view utf8) {
     bool plain = true;
     for (unsigned char c : utf8)
-        if (c >= 0x80 || c == '|' || c == '\r' || c == '\n') {
+        if (c >= 0x80 || unfit(c)) {
             plain = false;
             break;
         }
     if (plain) {
-        put(utf8);
+        if (!blankOnly(utf8)) put(utf8);
     } else {
-        // "|", CR and LF are single bytes in both encodings: cleaned after.
+        // "|" and the control characters are single bytes in both
+        // encodings: cleaned after the conversion.
         const size_t at = buffer_.size();
         util::appendWindows1252(buffer_, utf8);
         for (size_t i = at; i < buffer_.size(); ++i)
-            if (buffer_[i] == '|' || buffer_[i] == '\r' || buffer_[i] == '\n') buffer_[i] = ' ';
+            if (unfit(static_cast<unsigned char>(buffer_[i]))) buffer_[i] = ' ';
+        if (blankOnly(std::string_view(buffer_).substr(at))) buffer_.resize(at);
     }
     put("|");
 }
@@ -79,7 +97,7 @@ void SpedWriter::multiline(std::string_view utf8) {
         size_t nl = utf8.find('\n', start);
         std::string_view line = utf8.substr(start, nl == std::string_view::npos ? nl : nl - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        for (char c : line) out += (c == '|' || c == '\r') ? ' ' : c;
+        for (char c : line) out += unfit(static_cast<unsigned char>(c)) ? ' ' : c;
         out += "\r\n";
         if (nl == std::string_view::npos) break;
         start = nl + 1;

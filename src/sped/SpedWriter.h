@@ -13,9 +13,10 @@
 namespace sped {
 
 // Writes SPED records: "|" + register + "|" + each field + "|" ... CR LF.
-// Text enters as UTF-8 and leaves as Windows-1252; it is cleaned of "|", CR
-// and LF so a stray character in a description cannot shift the fields of a
-// line. Counts records per register and per block (the register's first
+// Text enters as UTF-8 and leaves as Windows-1252; it is cleaned of "|" and
+// of the control characters (CR, LF, TAB ...) so a stray character in a
+// description cannot shift the fields of a line, and a field of blanks only
+// is written empty. Counts records per register and per block (the register's first
 // character) and writes through a large buffer.
 class SpedWriter {
   public:
@@ -28,7 +29,8 @@ class SpedWriter {
     void begin(std::string_view reg);
     void text(std::string_view utf8);
     // Text whose own lines belong to the record (a document carried in a
-    // field): every line ends with CR LF; only "|" is cleaned.
+    // field): every line ends with CR LF; "|" and the other control
+    // characters are cleaned.
     void multiline(std::string_view utf8);
     void empty() { text({}); }
     void integer(int64_t v);

@@ -81,6 +81,33 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// The code page's letter made of a base letter and a combining accent
+// (U+0300..U+036F), as text typed on some systems arrives decomposed
+// ("a" + U+0301 for "á"); 0 when the code page has no such letter.
+unsigned char composed(unsigned char base, char32_t mark) {
+    struct Row {
+        char32_t mark;
+        const char* bases;
+        const char* letters;
+    };
+    static const Row rows[] = {
+        {0x0300, "AEIOUaeiou", "\xC0\xC8\xCC\xD2\xD9\xE0\xE8\xEC\xF2\xF9"},
+        {0x0301, "AEIOUYaeiouy", "\xC1\xC9\xCD\xD3\xDA\xDD\xE1\xE9\xED\xF3\xFA\xFD"},
+        {0x0302, "AEIOUaeiou", "\xC2\xCA\xCE\xD4\xDB\xE2\xEA\xEE\xF4\xFB"},
+        {0x0303, "ANOano", "\xC3\xD1\xD5\xE3\xF1\xF5"},
+        {0x0308, "AEIOUaeiouy", "\xC4\xCB\xCF\xD6\xDC\xE4\xEB\xEF\xF6\xFC\xFF"},
+        {0x030A, "Aa", "\xC5\xE5"},
+        {0x0327, "Cc", "\xC7\xE7"},
+    };
+    for (const Row& r : rows) {
+        if (r.mark != mark) continue;
+        for (size_t i = 0; r.bases[i]; ++i)
+            if (static_cast<unsigned char>(r.bases[i]) == base)
+                return static_cast<unsigned char>(r.letters[i]);
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string toWindows1252(std::string_view utf8) {
@@ -91,6 +118,7 @@ std::string toWindows1252(std::string_view utf8) {
 }
 
 void appendWindows1252(std::string& out, std::string_view utf8) {
+    const size_t first = out.size();  // bytes before belong to other text
     size_t pos = 0;
     while (pos < utf8.size()) {
         // Runs of ASCII are the same bytes in both: copied whole.
@@ -102,6 +130,14 @@ void appendWindows1252(std::string& out, std::string_view utf8) {
         char32_t cp = nextCodePoint(utf8, pos);
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
             out += static_cast<char>(cp);
+            continue;
+        }
+        if (cp >= 0x0300 && cp <= 0x036F) {
+            // A combining accent joins the letter before it; one the code page
+            // cannot join is left out rather than shown as "?".
+            if (out.size() > first)
+                if (unsigned char c = composed(static_cast<unsigned char>(out.back()), cp))
+                    out.back() = static_cast<char>(c);
             continue;
         }
         char mapped = '?';

@@ -84,9 +84,13 @@ class ApuracaoFixture {
     }
 
     hostdb::Value campo(int64_t id, const std::string& coluna) {
-        return conn_->scalar(
-            "SELECT " + coluna + " FROM APURACAO_CONTABIL WHERE ID_APURACAO_CONTABIL = :id",
-            {{"id", id}});
+        // The stored files, through the view that keeps their old column names.
+        const bool arquivo = coluna == "ECD_ARQUIVO_RTF" || coluna == "ECD_ARQUIVO_GERADO" ||
+                             coluna == "ECF_ARQUIVO_GERADO";
+        return conn_->scalar("SELECT " + coluna + " FROM " +
+                                 (arquivo ? "V_APURACAO_CONTABIL_ARQUIVOS" : "APURACAO_CONTABIL") +
+                                 " WHERE ID_APURACAO_CONTABIL = :id",
+                             {{"id", id}});
     }
     int64_t contagem(const std::string& sql, int64_t id) {
         return conn_->scalar(sql, {{"id", id}}).asInt();

@@ -28,14 +28,15 @@ class EcdDemo : public EcdFixture {
 
     static void checkBooks(const std::vector<Record>& recs) {
         // I155 debits and credits per account and month against the I250
-        // items of the entries dated in that month (late entries aside).
+        // items of the entries the file dates in that month (late entries
+        // included: they are dated at the period's end).
         std::map<std::pair<std::string, std::string>, std::pair<sped::Decimal, sped::Decimal>> i155,
             i250;
         std::string month, entryMonth;
         for (const auto& r : recs) {
             if (r[0] == "I150") month = r[1].substr(2);
             if (r[0] == "I155") i155[{month, r[1]}] = {amount(r[5]), amount(r[6])};
-            if (r[0] == "I200") entryMonth = r[4] == "X" ? "" : r[2].substr(2);
+            if (r[0] == "I200") entryMonth = r[2].substr(2);
             if (r[0] == "I250" && !entryMonth.empty()) {
                 auto& v = i250[{entryMonth, r[1]}];
                 (r[4] == "D" ? v.first : v.second) += amount(r[3]);

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "EcdFixture.h"
+#include "hostdb/StoredFile.h"
+#include "sped/StructureCheck.h"
 #include "sped/ecd/EcdFiles.h"
+#include "sped/ecd/EcdStructure.h"
 
 using sped::ecd::EcdOptions;
 
@@ -72,13 +77,22 @@ TEST_F(EcdFixture, BookFormsChooseTheirRecords) {
         std::vector<int> natures;
         std::vector<const char*> present, absent;
     } cases[] = {
-        {"G", {}, {"I075", "I200", "I250"}, {"I012", "I015", "I300", "I310", "I500", "I550"}},
+        {"G",
+         {},
+         {"I052", "I075", "I200", "I250", "I350", "I355", "J005", "J100", "J150"},
+         {"I012", "I015", "I300", "I310", "I500", "I550"}},
+        // The auxiliary books carry no statements, no agglutination codes and
+        // no result closings (the manual's book composition).
+        {"A",
+         {11},
+         {"I012", "I015", "I075", "I200", "I250"},
+         {"I052", "I350", "I355", "J005", "J100", "J150", "I500"}},
         {"R", {1}, {"I012", "I015", "I075", "I200", "I250"}, {"I300", "I500"}},
         {"B", {1, 2}, {"I012", "I300", "I310"}, {"I015", "I075", "I200", "I250", "I500"}},
         {"Z",
          {12},
          {"I012", "I015", "I075", "I500", "I510", "I550", "I555"},
-         {"I200", "I250", "I300"}},
+         {"I200", "I250", "I300", "I052", "I350", "I355", "J005", "J100", "J150"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);
@@ -105,7 +119,16 @@ TEST_F(EcdFixture, BookFormsChooseTheirRecords) {
         }
         if (std::string(c.form) == "Z") {
             EXPECT_EQ(i012[0], (Record{"I012", "1", "LIVRO BALANCETE DIARIO", "0", ""}));
-            EXPECT_EQ(only(recs, "I510").size(), 10u);
+            // Every ledger value fits the size its I510 line declares.
+            auto i510 = only(recs, "I510");
+            ASSERT_EQ(i510.size(), 10u);
+            for (const auto& line : only(recs, "I550"))
+                for (size_t k = 0; k < i510.size(); ++k)
+                    EXPECT_LE(line[k + 1].size(), std::stoul(i510[k][4])) << i510[k][1];
+            EXPECT_EQ(i510[1][4], "10");  // DATA as DD/MM/YYYY
+            // The summarised book's account codes as I050 has them: no padding.
+            for (const auto& r : only(recs, "I015")) EXPECT_NE(r[1].back(), ' ');
+            EXPECT_EQ(only(recs, "I015")[0][1], "1.1.01");
             // The ledger balance of the cash covers the selected head office
             // and branch: 1000 + 500 - 200.
             auto totals = only(recs, "I555");
@@ -146,11 +169,44 @@ TEST_F(EcdFixture, LateEntryInI200AndI250) {
     ASSERT_EQ(i200.size(), 4u);
     EXPECT_EQ(i200[0],
               (Record{"I200", "90", "31122024", "50", "X", "10062023"}));  // own date first
-    EXPECT_EQ(i200[1], (Record{"I200", "100", "10012024", "500", "N", " "}));
+    EXPECT_EQ(i200[1], (Record{"I200", "100", "10012024", "500", "N", ""}));
     EXPECT_EQ(i200[3][4], "E");  // the closing entry
     auto i250 = only(recs, "I250");
     EXPECT_EQ(i250[0], (Record{"I250", "4.2.01", "", "50", "D", "", "", "Esquecido", ""}));
-    EXPECT_EQ(i250[2][7], " ");
+    EXPECT_EQ(i250[2][7], "");
+    // Its amounts count where the file dates it: out of the opening balance
+    // of the cash, into December's movement; the year's closing is the same.
+    std::string month;
+    std::map<std::string, Record> cash;
+    for (const auto& r : recs) {
+        if (r[0] == "I150") month = r[1].substr(2, 2);
+        if (r[0] == "I155" && r[1] == "1.1.01") cash[month] = r;
+    }
+    EXPECT_EQ(cash["01"], (Record{"I155", "1.1.01", "", "1000", "D", "500", "0", "1500", "D"}));
+    EXPECT_EQ(cash["12"], (Record{"I155", "1.1.01", "", "1300", "D", "0", "50", "1250", "D"}));
+    for (const auto& r : only(recs, "J100"))
+        if (r[1] == "1.1.01") {
+            EXPECT_EQ(r[7], "1000");
+            EXPECT_EQ(r[9], "1250");
+        }
+}
+
+// A late entry attached to the computation but dated inside the period is an
+// ordinary entry of the journal, and the run says so.
+TEST_F(EcdFixture, LateEntryInsideThePeriodIsNoted) {
+    exec(
+        "INSERT INTO LANCAMENTO_EXTEMPORANEO (ID_LANCAMENTO_EXTEMPORANEO,"
+        " ID_APURACAO_CONTABIL, ID_LANCAMENTO_CONTABIL, MOTIVO) VALUES (1, 1, 101, 'Dentro')");
+    auto result = sped::ecd::generateEcd(*db, options());
+    ASSERT_EQ(result.notes.size(), 1u);
+    EXPECT_EQ(result.notes[0],
+              "O lançamento extemporâneo 101, de 15/02/2024, tem data dentro do período e foi "
+              "escrito como lançamento comum.");
+    auto recs = records(readFile(result.finalPath));
+    for (const auto& r : only(recs, "I200"))
+        if (r[1] == "101") {
+            EXPECT_EQ(r[4], "N");
+        }
 }
 
 // The journal takes the items of the selected branches only: an entry's value
@@ -208,19 +264,27 @@ TEST_F(EcdFixture, ItemHistoriesInTextOrderAcrossNumberLengths) {
             " CODIGO_CONTA_CONTABIL, TIPO, VALOR) VALUES (:I, 9, 3, :T, 1)",
             {{"I", id}, {"T", tipo}});
     balance(3, hostdb::Date(2024, 3, 1), 0, 1.0, 1.0);
+    // A history whose own code equals an item number, and one whose code
+    // begins with the items' prefix: the item codes take a longer one.
+    exec(
+        "INSERT INTO HISTORICO (ID_HISTORICO, CODIGO_EMPRESA, CODIGO_HISTORICO, DESCRICAO,"
+        " ENVIA_NUM_LANC_ECD) VALUES (3, 1, '901', 'OUTRO', 0), (4, 1, 'L7', 'SEM USO', 0)");
+    entry(50, hostdb::Date(2024, 4, 1), 0, {{3, 'D', 1.0, 0}, {12, 'C', 1.0, 0}}, 3);
     auto recs = generate();
     checkWholeFile(recs);
     std::vector<std::string> codes;
     for (const auto& r : only(recs, "I075")) codes.push_back(r[1]);
-    EXPECT_EQ(codes, (std::vector<std::string>{"10", "100001", "100002", "100003", "100004", "901",
-                                               "902", "9501", "9502", "9901", "9902"}));
-    EXPECT_EQ(only(recs, "I075")[3][2], "VENDA NF DOC9  -");
-    EXPECT_EQ(only(recs, "I075")[5][2], "VENDA NF DOC9  -");
-    // The items carry their own numbers as history codes.
-    bool found = false;
-    for (const auto& r : only(recs, "I250"))
-        if (r[6] == "100001") found = true;
-    EXPECT_TRUE(found);
+    EXPECT_EQ(codes,
+              (std::vector<std::string>{"10", "901", "LL100001", "LL100002", "LL100003", "LL100004",
+                                        "LL901", "LL902", "LL9501", "LL9502", "LL9901", "LL9902"}));
+    EXPECT_EQ(only(recs, "I075")[1][2], "OUTRO");
+    EXPECT_EQ(only(recs, "I075")[4][2], "VENDA NF DOC9  -");
+    EXPECT_EQ(only(recs, "I075")[6][2], "VENDA NF DOC9  -");
+    // The items carry their own numbers as history codes, with the prefix.
+    std::set<std::string> used;
+    for (const auto& r : only(recs, "I250")) used.insert(r[6]);
+    EXPECT_TRUE(used.count("LL100001"));
+    EXPECT_TRUE(used.count("901"));
 }
 
 // The initial value of a J150 line with one, two and three J005 rows.
@@ -279,7 +343,7 @@ TEST_F(EcdFixture, J100RowsAndParents) {
     std::map<std::string, Record> j100;
     for (const auto& r : only(recs, "J100")) j100[r[1]] = r;
     EXPECT_EQ(j100["2.1.01.001"], (Record{"J100", "2.1.01.001", "D", "4", "2.1.01", "P",
-                                          "FORNECEDOR X", "0", "D", "70", "C", " "}));
+                                          "FORNECEDOR X", "0", "D", "70", "C", ""}));
     EXPECT_EQ(j100["2.1.01"][2], "T");  // now it has a sub-account
     EXPECT_EQ(j100["2"][4], "");        // top level: no parent
     EXPECT_EQ(j100["1.1.01"][5], "A");
@@ -350,17 +414,25 @@ TEST_F(EcdFixture, ConsolidatedBlockKWithTwoEliminatedValues) {
 }
 
 // A substitute book: the verification term spans lines inside one J801
-// record, counted once, and its signatory follows in J930 and J932.
+// record, counted once, and its signatory, the term's accountant (910),
+// signs the term alone (J932: J930 has no 910 nor 920).
 TEST_F(EcdFixture, SubstituteBookWritesTheTermOnce) {
     std::string rtf = "{\\rtf1\\ansi\r\nTermo de verifica\xE7\xE3o\r\n}";  // Windows-1252 bytes
     exec(
         "UPDATE APURACAO_CONTABIL SET ECD_FINALIDADE_ESCRITURACAO = '1',"
-        " ECD_HASH_ESCRITU_SUBSTITUIDA = 'ABC', ECD_ARQUIVO_RTF = :RTF,"
+        " ECD_HASH_ESCRITU_SUBSTITUIDA = '0123456789abcdef0123456789ABCDEF01234567',"
         " ECD_NOME_ARQUIVO_RTF = 'C:\\termos\\termo.rtf', CODIGO_MOTIVO_SUBSTITUICAO = '001',"
         " ECD_RESP_TERMO_NOME = 'Auditor', ECD_RESP_TERMO_CNPJ_CPF = '111.222.333-44',"
         " ECD_RESP_TERMO_COD_QUALIF = 910, ECD_RESP_TERMO_CRC = '9', ECD_RESP_TERMO_CRC_UF = 'RJ',"
-        " ECD_RESP_TERMO_CRC_DATA = '2019-02-03', ID_ECD_RESP_TERMO_COD_QUALIF = 910",
-        {{"RTF", hostdb::Blob{std::vector<unsigned char>(rtf.begin(), rtf.end())}}});
+        " ECD_RESP_TERMO_CRC_DATA = '2019-02-03', ID_ECD_RESP_TERMO_COD_QUALIF = 910");
+    size_t given = 0;
+    hostdb::storeFile(*db, options().computationId, hostdb::StoredFileKind::Termo,
+                      [&](unsigned char* buffer, size_t capacity) {
+                          size_t n = std::min(capacity, rtf.size() - given);
+                          std::memcpy(buffer, rtf.data() + given, n);
+                          given += n;
+                          return n;
+                      });
     auto result = sped::ecd::generateEcd(*db, options());
     std::string text = readFile(result.finalPath);
     EXPECT_NE(text.find("|J801|001|termo.rtf|001||{\\rtf1\\ansi\r\nTermo de verifica\xE7\xE3o\r\n}"
@@ -368,13 +440,12 @@ TEST_F(EcdFixture, SubstituteBookWritesTheTermOnce) {
               std::string::npos);
     auto recs = records(text);
     checkWholeFile(recs);
-    EXPECT_EQ(only(recs, "0000")[0][14], "ABC");
+    EXPECT_EQ(only(recs, "0000")[0][14], "0123456789ABCDEF0123456789ABCDEF01234567");
     auto j930 = only(recs, "J930");
-    ASSERT_EQ(j930.size(), 2u);
-    EXPECT_EQ(j930[1][1], "Auditor");
-    EXPECT_EQ(j930[1][2], "11122233344");  // kept with its mask, written as digits
-    EXPECT_EQ(j930[1][11], "N");
-    EXPECT_EQ(only(recs, "J932")[0][2], "11122233344");
+    ASSERT_EQ(j930.size(), 1u);
+    EXPECT_EQ(j930[0][1], "Fulano Contador");
+    EXPECT_EQ(only(recs, "J932")[0][1], "Auditor");
+    EXPECT_EQ(only(recs, "J932")[0][2], "11122233344");  // kept with its mask, written bare
     EXPECT_EQ(only(recs, "J932")[0][9], "RJ20199");
 }
 
@@ -493,4 +564,124 @@ TEST_F(EcdFixture, FileNamesAreDistinctWithoutTxt) {
     for (const auto& f : std::filesystem::directory_iterator(dir.path()))
         if (f.path().filename().string().rfind("ECD", 0) == 0) ++ecdFiles;
     EXPECT_EQ(ecdFiles, 1);  // neither the work nor the stamped file is left
+}
+
+// A completed copy that fails the structural check never replaces the final
+// file: the copy goes, the work file stays, the fault names its line.
+TEST_F(EcdFixture, StructureFaultLeavesTheFinalFileAlone) {
+    {
+        std::ofstream old(dir.file("ECD.txt"));
+        old << "anterior";
+    }
+    auto names = sped::ecd::ecdFileNames(dir.file("ECD.txt"), hostdb::DateTime::now());
+    {
+        std::ofstream work(names.work, std::ios::binary);
+        work << "|0000|LECD|\r\n|0001|0|\r\n";  // 0000 short of its fields, no 9999
+    }
+    try {
+        sped::ecd::substituiTotalizadores(names, {2, 0}, [](const std::string& written) {
+            sped::checkSpedStructure(written, sped::ecd::ecdStructure900());
+        });
+        FAIL() << "accepted";
+    } catch (const sped::SpedStructureError& e) {
+        EXPECT_EQ(e.line(), 1);
+        EXPECT_NE(std::string(e.what()).find("o registro 0000 tem 2 campos; o leiaute pede 23"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(readFile(dir.file("ECD.txt")), "anterior");
+    EXPECT_FALSE(std::filesystem::exists(names.stamped));
+    EXPECT_TRUE(std::filesystem::exists(names.work));
+}
+
+// Refused before anything is written: a substitute book without the replaced
+// file's hash, and a company other than the computation's.
+TEST_F(EcdFixture, ComputationChecksBeforeWriting) {
+    struct Case {
+        const char* name;
+        const char* finalidade;
+        const char* hash;
+        int64_t company;
+        const char* message;  // empty: accepted
+    } cases[] = {
+        {"original without hash", "0", nullptr, kCompany, ""},
+        {"substitute without hash", "1", nullptr, kCompany,
+         "É necessário informar o Hash da Escrituração Substituída (40 caracteres "
+         "hexadecimais) quando a Finalidade da Escrituração for Substituta."},
+        {"substitute with a short hash", "1", "ABC", kCompany,
+         "É necessário informar o Hash da Escrituração Substituída (40 caracteres "
+         "hexadecimais) quando a Finalidade da Escrituração for Substituta."},
+        {"substitute with a hash", "1", "0123456789ABCDEF0123456789ABCDEF01234567", kCompany, ""},
+        {"another company", "0", nullptr, kBranchCompany,
+         "A empresa 2 não é a empresa da apuração (1): a ECD da apuração é gerada para a "
+         "empresa dela."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.file("ECD.txt"));
+        exec(
+            "UPDATE APURACAO_CONTABIL SET ECD_FINALIDADE_ESCRITURACAO = :F,"
+            " ECD_HASH_ESCRITU_SUBSTITUIDA = :H",
+            {{"F", c.finalidade}, {"H", c.hash ? hostdb::Value(c.hash) : hostdb::Value()}});
+        EcdOptions o = options();
+        o.company = c.company;
+        try {
+            sped::ecd::generateEcd(*db, o);
+            EXPECT_STREQ(c.message, "");
+            EXPECT_TRUE(std::filesystem::exists(dir.file("ECD.txt")));
+        } catch (const sped::ecd::EcdRefusal& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+            EXPECT_FALSE(std::filesystem::exists(dir.file("ECD.txt")));
+        }
+    }
+}
+
+// Amounts of any size the database holds are written exactly: the entry's
+// value, its items and the month's balances agree to the cent (values a
+// double holds exactly where the database keeps doubles).
+TEST_F(EcdFixture, LargeAmountsKeepTheirCents) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1000000000000.01, "1000000000000,01"},
+        {12345678901234.56, "12345678901234,56"},
+        {100000000000000.25, "100000000000000,25"},
+    };
+    int64_t id = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        exec("DELETE FROM ITEM_LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL >= 200");
+        exec("DELETE FROM LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL >= 200");
+        exec("DELETE FROM SALDO_CONTA WHERE DATA = '2024-07-01'");
+        entry(++id, hostdb::Date(2024, 7, 1), 0, {{4, 'D', c.value, 0}, {7, 'C', c.value, 0}});
+        auto recs = generate();
+        checkWholeFile(recs);
+        bool entryFound = false;
+        for (const auto& r : only(recs, "I200"))
+            if (r[1] == std::to_string(id)) {
+                EXPECT_EQ(r[3], c.text);
+                entryFound = true;
+            }
+        EXPECT_TRUE(entryFound);
+        int items = 0;
+        for (const auto& r : only(recs, "I250"))
+            if (r[1] == "1.1.02" || r[1] == "2.1.01") {
+                EXPECT_EQ(r[3], c.text);
+                ++items;
+            }
+        EXPECT_EQ(items, 2);
+        // July's balances of the bank: the debit, and the closing balance.
+        std::string month;
+        bool balanceFound = false;
+        for (const auto& r : recs) {
+            if (r[0] == "I150") month = r[1];
+            if (r[0] == "I155" && month == "01072024" && r[1] == "1.1.02") {
+                EXPECT_EQ(r[5], c.text);
+                EXPECT_EQ(r[7], c.text);
+                balanceFound = true;
+            }
+        }
+        EXPECT_TRUE(balanceFound);
+    }
 }

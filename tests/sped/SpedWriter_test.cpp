@@ -26,15 +26,51 @@ TEST(SpedWriter, LineFormatCleaningAndCodePage) {
         w.value(hostdb::Value(hostdb::Date(2024, 1, 5)));
         w.value(hostdb::Value(0.1 + 0.2));
         w.value(hostdb::Value(int64_t{7}));
-        w.value(hostdb::Value(" "));  // a blank is a field's text, kept
+        w.value(hostdb::Value(" "));  // blanks only: no information, an empty field
         w.end();
         w.close();
     }
     std::string bytes = readFile(path);
     std::string expected =
         "|I075|H1|Pagto a\xE7\xE3o   nota  linha 2 \x80 ?|\r\n"
-        "|I155||1234,5||05012024|0,3|7| |\r\n";
+        "|I155||1234,5||05012024|0,3|7||\r\n";
     EXPECT_EQ(bytes, expected);
+}
+
+// What reaches a field: no control character (the layout allows none), the
+// accents typed decomposed joined to their letter before the code page, and
+// blanks alone written as an empty field.
+TEST(SpedWriter, FieldTextsTheLayoutAccepts) {
+    const struct {
+        const char* in;
+        const char* out;  // Windows-1252 bytes
+    } cases[] = {
+        {"M\x61\xCC\x81quinas", "M\xE1quinas"},  // a + U+0301
+        {"Ac\xCC\xA7"
+         "a\xCC\x83o",
+         "A\xE7\xE3o"},           // c + U+0327, a + U+0303
+        {"\xCC\x81x", "x"},       // an accent with nothing to join
+        {"q\xCC\x81", "q"},       // one the code page cannot join
+        {"col\tuna", "col una"},  // TAB
+        {"a\x01"
+         "b\x1F",
+         "a b "},  // other control characters
+        {" ", ""},
+        {"   ", ""},
+        {"\t", ""},
+        {" a ", " a "},        // text keeps its blanks
+        {"\xC3\xA9", "\xE9"},  // composed already
+    };
+    TempDir dir;
+    std::string path = dir.file("out.txt");
+    {
+        SpedWriter w(path);
+        for (const auto& c : cases) w.line("I075", {c.in});
+        w.close();
+    }
+    std::string expected;
+    for (const auto& c : cases) expected += std::string("|I075|") + c.out + "|\r\n";
+    EXPECT_EQ(readFile(path), expected);
 }
 
 TEST(SpedWriter, MultilineFieldKeepsItsLinesAndCountsOnce) {
@@ -84,7 +120,7 @@ TEST(SpedWriter, RecordByFieldNamesSkipsFieldsTheLayoutLacks) {
         r->write(w);
     }
     w.close();
-    EXPECT_EQ(readFile(path), "|J100|1.1|10,5|C| |\r\n|J100|1.1|10,5|C|\r\n");
+    EXPECT_EQ(readFile(path), "|J100|1.1|10,5|C||\r\n|J100|1.1|10,5|C|\r\n");
 }
 
 TEST(SpedWriter, UnwritableFileIsAnError) {

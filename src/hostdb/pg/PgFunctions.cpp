@@ -27,6 +27,10 @@ BEGIN
     RETURN saida;
 END $$;
 
+-- An amount in ten-thousandths (numeric is exact: no conversion to mind).
+CREATE OR REPLACE FUNCTION kalvo.UNIDADES_VALOR(valor numeric) RETURNS bigint
+LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT CAST(ROUND(valor * 10000) AS bigint) $$;
+
 CREATE OR REPLACE FUNCTION kalvo.SO_NUMERO(texto text) RETURNS text
 LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT regexp_replace(texto, '[^0-9]', '', 'g') $$;
 

@@ -9,6 +9,7 @@
 #include "hostdb/routines/PkgKalvo.h"
 #include "hostdb/routines/PkgLancamentoContabil.h"
 #include "hostdb/routines/PkgRazaoContabil.h"
+#include "hostdb/routines/ValorExato.h"
 
 namespace hostdb::routines {
 namespace {
@@ -71,6 +72,11 @@ void registerSqlFunctions(Connection& c) {
     c.registerFunction("FORMATA_RG_INSCRICAO", 3,
                        [](const Args& a) { return formataRgInscricaoValue(a[0], a[1], a[2]); });
     c.registerFunction("SAFE_TO_NUMBER", 1, [](const Args& a) { return safeToNumberValue(a[0]); });
+    c.registerFunction("UNIDADES_VALOR", 1, [](const Args& a) {
+        if (a[0].isNull()) return Value();
+        if (a[0].type() == Value::Type::Integer) return Value(a[0].asInt() * 10000);
+        return Value(UNIDADES_VALOR(a[0].asDouble()));
+    });
     c.registerFunction("MENSAGEM_ERRO", 1, [](const Args& a) {
         return a[0].isNull() ? Value() : Value(PkgErro::MENSAGEM_ERRO(a[0].asString()));
     });

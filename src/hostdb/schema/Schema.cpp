@@ -6,6 +6,7 @@
 
 #include "hostdb/Errors.h"
 #include "hostdb/Query.h"
+#include "hostdb/StoredFile.h"
 #include "hostdb/pg/PgFunctions.h"
 
 namespace hostdb::schema {
@@ -125,7 +126,27 @@ void createViews(Connection& c) {
     for (const auto& v : views()) {
         std::string name = qualified(v.schema, v.name, b);
         c.executeScript("DROP VIEW IF EXISTS " + name);
-        c.executeScript("CREATE VIEW " + name + " AS " + v.select);
+        const std::string& select =
+            b == Backend::Postgres && !v.pgSelect.empty() ? v.pgSelect : v.select;
+        c.executeScript("CREATE VIEW " + name + " AS " + select);
+    }
+}
+
+// Version 4: the files kept in the computation's row move, byte for byte, to
+// APURACAO_CONTABIL_ARQUIVO, and their columns go (every later save of the
+// row rewrote them). V_APURACAO_CONTABIL_ARQUIVOS shows them under the old names.
+void moveStoredFilesOutOfComputation(Connection& c) {
+    const Table& t = *findTable("APURACAO_CONTABIL");
+    const auto have = existingColumns(c, t);
+    const std::pair<const char*, StoredFileKind> moved[] = {
+        {"ECD_ARQUIVO_GERADO", StoredFileKind::Ecd},
+        {"ECF_ARQUIVO_GERADO", StoredFileKind::Ecf},
+        {"ECD_ARQUIVO_RTF", StoredFileKind::Termo}};
+    for (const auto& [column, kind] : moved) {
+        if (!have.count(column)) continue;
+        moveStoredFileColumn(c, column, kind);
+        c.executeScript("ALTER TABLE " + qualified(t.schema, t.name, c.backend()) +
+                        " DROP COLUMN " + column);
     }
 }
 
@@ -228,6 +249,7 @@ void ensureSchema(Connection& c, bool create) {
     // Version-specific steps that are more than additions go here, each guarded
     // by the version it upgrades from.
     createTablesAndColumns(c);
+    if (version >= 0 && version < 4) moveStoredFilesOutOfComputation(c);
     createIndexes(c);
     createSequences(c);
     // The server's versions of the routines SQL calls per row, before the views

@@ -13,8 +13,9 @@ namespace hostdb::schema {
 // function is added or changed; opening a database of a lower version brings it
 // up to this one.
 // 2: balance-reading index, server routines and closing-order trigger;
-// 3: index of the entries by history
-inline constexpr int kSchemaVersion = 3;
+// 3: index of the entries by history;
+// 4: stored files out of the computation's row (APURACAO_CONTABIL_ARQUIVO)
+inline constexpr int kSchemaVersion = 4;
 
 // The programme indicators of a computation ('S'/'N' columns of
 // APURACAO_CONTABIL): the older ones first, then those later layouts added.
@@ -66,9 +67,15 @@ struct Index {
 };
 
 struct View {
+    View(std::string schema_, std::string name_, std::string select_, std::string pgSelect_ = {})
+        : schema(std::move(schema_)),
+          name(std::move(name_)),
+          select(std::move(select_)),
+          pgSelect(std::move(pgSelect_)) {}
     std::string schema;
     std::string name;
-    std::string select;  // portable SQL
+    std::string select;    // portable SQL
+    std::string pgSelect;  // the server's own form, where the portable one cannot be written
 };
 
 struct Sequence {

@@ -115,9 +115,8 @@ Table apuracaoContabil() {
         c.push_back(col);
     for (const auto* lista : {&kIndicadoresProgramaAntigos, &kIndicadoresProgramaNovos})
         for (const auto& n : *lista) c.push_back({n, "TEXT(1)", ""});
-    c.push_back({"ECD_ARQUIVO_RTF", "BLOB", ""});
-    c.push_back({"ECD_ARQUIVO_GERADO", "BLOB", ""});
-    c.push_back({"ECF_ARQUIVO_GERADO", "BLOB", ""});
+    // The term of verification and the generated files live in
+    // APURACAO_CONTABIL_ARQUIVO, so saving the row never rewrites them.
     return {"KALVO_FIS", "APURACAO_CONTABIL", c, {}};
 }
 
@@ -481,6 +480,17 @@ std::vector<Table> build() {
 
     // ---- the module's own data
     t.push_back(apuracaoContabil());
+    // The files a computation keeps (kinds: ECD and ECF generated, RTF the term
+    // of verification), in parts of a fixed size, streamed in and out
+    // (hostdb/StoredFile.h). DADOS comes last: SQLite then keeps a zeroblob
+    // lazy instead of allocating it.
+    t.push_back({"KALVO_FIS",
+                 "APURACAO_CONTABIL_ARQUIVO",
+                 {{"ID_APURACAO_CONTABIL", "ID", kOfComputation},
+                  {"TIPO", "TEXT(3)", "NOT NULL CHECK (TIPO IN ('ECD', 'ECF', 'RTF'))"},
+                  {"PARTE", "INT", "NOT NULL"},
+                  {"DADOS", "BLOB", "NOT NULL"}},
+                 {"PRIMARY KEY (ID_APURACAO_CONTABIL, TIPO, PARTE)"}});
     t.push_back({"KALVO_FIS",
                  "APURACAO_LALUR_TABELA_RFB",
                  {{"ID_APURACAO_LALUR_TABELA_RFB", "ID", "PRIMARY KEY"},
@@ -644,8 +654,30 @@ View codeList(const std::string& view, const std::string& table, bool numeric,
                 " FROM ECF_TABELA_CODIGO WHERE TABELA = '" + table + "'"};
 }
 
+// The stored files under the columns the computation row had for them, for
+// readers outside the module; each value is the whole file, put together from
+// its parts (the module itself streams them, hostdb/StoredFile.h).
+View storedFilesView() {
+    auto part = [](const char* kind, bool pg) {
+        std::string where =
+            std::string(" FROM APURACAO_CONTABIL_ARQUIVO F") +
+            " WHERE F.ID_APURACAO_CONTABIL = A.ID_APURACAO_CONTABIL AND F.TIPO = '" + kind + "'";
+        if (pg) return "(SELECT string_agg(F.DADOS, ''::bytea ORDER BY F.PARTE)" + where + ")";
+        // SQLite concatenates the parts in the order the subquery gives them.
+        return "(SELECT CAST(group_concat(P.DADOS, '') AS BLOB) FROM (SELECT F.DADOS" + where +
+               " ORDER BY F.PARTE) P)";
+    };
+    auto select = [&](bool pg) {
+        return "SELECT A.ID_APURACAO_CONTABIL, A.ECD_NOME_ARQUIVO_RTF, " + part("RTF", pg) +
+               " AS ECD_ARQUIVO_RTF, " + part("ECD", pg) + " AS ECD_ARQUIVO_GERADO, " +
+               part("ECF", pg) + " AS ECF_ARQUIVO_GERADO FROM APURACAO_CONTABIL A";
+    };
+    return {"KALVO_FIS", "V_APURACAO_CONTABIL_ARQUIVOS", select(false), select(true)};
+}
+
 std::vector<View> buildViews() {
     return {
+        storedFilesView(),
         codeList("V_ECF_IND_SITUACAO_ESPECIAL", "IND_SITUACAO_ESPECIAL", true, true),
         codeList("V_ECF_IND_INICIO_PERIODO", "IND_INICIO_PERIODO", true, true),
         codeList("V_ECF_IND_TIPO_ECF", "IND_TIPO_ECF", true),

@@ -55,7 +55,8 @@ EcdFileNames ecdFileNames(const std::string& finalName, const hostdb::DateTime& 
     return n;
 }
 
-void substituiTotalizadores(const EcdFileNames& names, const EcdTotals& totals) {
+void substituiTotalizadores(const EcdFileNames& names, const EcdTotals& totals,
+                            const std::function<void(const std::string&)>& check) {
     {
         // Copied in large blocks; only the lines that begin with a pending
         // placeholder's record are looked at, and none once all are filled.
@@ -126,9 +127,17 @@ void substituiTotalizadores(const EcdFileNames& names, const EcdTotals& totals) 
         if (std::fflush(out.get()) != 0) throw std::runtime_error(writeError);
         if (std::fclose(out.release()) != 0) throw std::runtime_error(writeError);
     }
+    std::error_code ec;
+    if (check) {
+        try {
+            check(names.stamped);
+        } catch (...) {
+            std::filesystem::remove(names.stamped, ec);
+            throw;
+        }
+    }
     // rename replaces the previous file in one step: until it succeeds the
     // last complete file stays where it was.
-    std::error_code ec;
     std::filesystem::rename(names.stamped, names.final, ec);
     if (ec) {
         std::filesystem::copy_file(names.stamped, names.final,

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "hostdb/Date.h"
@@ -24,6 +25,10 @@ struct EcdTotals {
 // Copies the work file to the stamped file with the placeholders of I030,
 // J900 and I990 replaced (each in the record that carries it), replaces the
 // final file with it and removes the work file. Throws on any file error.
-void substituiTotalizadores(const EcdFileNames& names, const EcdTotals& totals);
+// `check`, when given, reads the completed copy before it replaces the final
+// file; when it throws, the copy is removed, the final file is left as it was
+// and the work file stays for inspection.
+void substituiTotalizadores(const EcdFileNames& names, const EcdTotals& totals,
+                            const std::function<void(const std::string&)>& check = {});
 
 }  // namespace sped::ecd

@@ -1,6 +1,7 @@
 #include "sped/ecd/EcdGenerator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -9,8 +10,10 @@
 #include "hostdb/Query.h"
 #include "hostdb/routines/Formatacao.h"
 #include "hostdb/routines/PkgContaContabil.h"
+#include "sped/StructureCheck.h"
 #include "sped/ecd/EcdFiles.h"
 #include "sped/ecd/EcdRun.h"
+#include "sped/ecd/EcdStructure.h"
 #include "util/Rotinas.h"
 
 namespace sped::ecd {
@@ -25,6 +28,12 @@ namespace {
 
 std::string trimText(const std::string& s) {
     return trimmed(s);
+}
+
+bool isHash(const std::string& s) {
+    return s.size() == 40 && std::all_of(s.begin(), s.end(), [](char ch) {
+               return std::isxdigit(static_cast<unsigned char>(ch));
+           });
 }
 
 bool isWholeNumber(const std::string& s) {
@@ -119,26 +128,62 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
                          "É necessário informar o Caminho onde o Arquivo será gerado!",
                          "EditCaminho");
 
+    // The book is the computation's company's: its 0000 comes from the
+    // computation, so another company's chart and balances would make one
+    // file of two companies.
+    hostdb::Query a(c,
+                    "SELECT CODIGO_EMPRESA, ECD_FINALIDADE_ESCRITURACAO,"
+                    " ECD_HASH_ESCRITU_SUBSTITUIDA FROM APURACAO_CONTABIL"
+                    " WHERE ID_APURACAO_CONTABIL = :ID");
+    a.bind("ID", o.computationId).open();
+    if (!a.eof()) {
+        const int64_t own = a.field(0).asInt();
+        if (o.company != own)
+            throw EcdRefusal(EcdRefusal::Kind::Error,
+                             "A empresa " + std::to_string(o.company) +
+                                 " não é a empresa da apuração (" + std::to_string(own) +
+                                 "): a ECD da apuração é gerada para a empresa dela.",
+                             "DBLookupComboBox1");
+        // A substitute book names the file it replaces by its hash, which the
+        // validator requires: 40 hexadecimal characters.
+        if (trimText(a.field(1).asString()) == "1" && !isHash(trimText(a.field(2).asString())))
+            throw EcdRefusal(EcdRefusal::Kind::Error,
+                             "É necessário informar o Hash da Escrituração Substituída (40 "
+                             "caracteres hexadecimais) quando a Finalidade da Escrituração for "
+                             "Substituta.",
+                             "edtHash");
+    }
+    a.close();
+
     const EcdFileNames names = ecdFileNames(o.fileName, hostdb::DateTime::now());
     EcdTotals totals;
     int64_t lines9900 = 0;
+    std::vector<std::string> notes;
     try {
         EcdRun run(c, o, *layout, lists, names.work, progress);
         run.writeFile();
         totals.totalLines = run.totalLines();
         totals.blockILines = run.blockILines();
         lines9900 = run.lines9900();
+        notes = run.notes();
     } catch (const std::exception& e) {
         throw EcdError(e.what());
     }
 
     EcdResult result;
     result.records = totals.totalLines;
+    result.notes = std::move(notes);
     try {
-        substituiTotalizadores(names, totals);
+        // Every file is read back against the published layout before it
+        // takes the final name (9.00 is the one layout written here).
+        substituiTotalizadores(names, totals, [](const std::string& written) {
+            checkSpedStructure(written, ecdStructure900());
+        });
         result.finalPath = names.final;
         result.totalsReplaced = true;
         result.message = "Processamento Concluído!";
+    } catch (const SpedStructureError& e) {
+        throw EcdError(e.what());
     } catch (const std::exception&) {
         const std::string total = std::to_string(totals.totalLines);
         result.message =

@@ -58,7 +58,8 @@ struct EcdResult {
     std::string finalPath;  // the written file; empty when the totals pass failed
     std::string message;    // "Processamento Concluído!" or the manual-replacement text
     bool totalsReplaced = false;
-    int64_t records = 0;  // the file's line count as 9999 gives it
+    int64_t records = 0;             // the file's line count as 9999 gives it
+    std::vector<std::string> notes;  // to show beside the message
 };
 
 // Called with the number of records written so far.

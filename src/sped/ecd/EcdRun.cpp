@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "hostdb/StoredFile.h"
 #include "hostdb/routines/Formatacao.h"
 #include "hostdb/routines/PkgContaContabil.h"
+#include "hostdb/routines/SqlFunctions.h"
 #include "sped/NumberFormat.h"
 #include "sped/ecd/ItemHistories.h"
 #include "util/Encoding.h"
@@ -41,11 +43,13 @@ std::string leftPad(std::string s, size_t width, char fill) {
     return s;
 }
 
-std::string withoutChars(std::string s, const std::string& chars) {
-    s.erase(std::remove_if(s.begin(), s.end(),
-                           [&](char ch) { return chars.find(ch) != std::string::npos; }),
-            s.end());
-    return s;
+// An identification code (CNPJ, CPF, IE, IM, NIRE) without its mask: letters
+// and digits only, as the layout asks.
+std::string identCode(std::string_view s) {
+    std::string out;
+    for (char ch : s)
+        if (std::isalnum(static_cast<unsigned char>(ch))) out += ch;
+    return out;
 }
 
 Decimal amountOf(const Value& v) {
@@ -191,7 +195,7 @@ void EcdRun::loadRows() {
     // The columns the run reads; the stored files of earlier runs stay in the database.
     std::string columns =
         "CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL, ESCRITURACAO_CONSOLIDADA,"
-        " ECD_FINALIDADE_ESCRITURACAO, ECD_ARQUIVO_RTF, ECD_NOME_ARQUIVO_RTF,"
+        " ECD_FINALIDADE_ESCRITURACAO, ECD_NOME_ARQUIVO_RTF,"
         " CODIGO_MOTIVO_SUBSTITUICAO, ID_ECF_COD_QUALIFICACAO, ID_ECF_PROC_COD_QUALIFICACAO,"
         " ID_ECD_RESP_TERMO_COD_QUALIF";
     for (const char* p : {"ECF_CONTADOR_", "ECF_PROCURADOR_", "ECD_RESP_TERMO_"})
@@ -235,6 +239,7 @@ void EcdRun::loadRows() {
                  " WHERE X.ID_APURACAO_CONTABIL = :ID");
         la.bind("ID", o_.computationId);
         for (la.open(); !la.eof(); la.next()) lateAccounts_.insert(la.field(0).asInt());
+        loadLateEntries();
     }
 }
 
@@ -269,6 +274,61 @@ std::vector<Date> EcdRun::closingDates() {
     return dates;
 }
 
+void EcdRun::loadLateEntries() {
+    // The computation's late entries of the company dated before the period
+    // are written at its end (IND_LCTO "X"): their amounts leave the opening
+    // balances, which the previous book already closed without them, and join
+    // the movement of the month the file dates them in.
+    Query q(c_,
+            "SELECT I.CODIGO_CONTA_CONTABIL, I.TIPO, UNIDADES_VALOR(I.VALOR),"
+            " COALESCE(I.ID_FILIAL, 0) FROM LANCAMENTO_EXTEMPORANEO X"
+            " JOIN LANCAMENTO_CONTABIL L ON L.ID_LANCAMENTO_CONTABIL = X.ID_LANCAMENTO_CONTABIL"
+            " JOIN ITEM_LANCAMENTO_CONTABIL I"
+            "  ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
+            " WHERE X.ID_APURACAO_CONTABIL = :ID AND L.CODIGO_EMPRESA = :E"
+            " AND L.DATA > :D1980 AND L.DATA < :S AND " +
+                std::string(kInBranchList));
+    q.bind("ID", o_.computationId)
+        .bind("E", company_)
+        .bind("D1980", Date(1980, 1, 1))
+        .bind("S", s_);
+    for (q.open(); !q.eof(); q.next()) {
+        AccountBalance& m = lateMoves_[q.field(0).asInt()];
+        const Decimal v = Decimal::fromUnits(q.field(2).asInt());
+        const bool debit = trimmed(q.field(1).asString()) == "D";
+        (debit ? m.debits : m.credits) += v;
+        (q.field(3).asInt() == 0 ? m.headOpening : m.branchOpening) += debit ? v : -v;
+    }
+    q.close();
+    // One dated inside the period is an ordinary entry of the journal: said so.
+    Query in(c_,
+             "SELECT L.ID_LANCAMENTO_CONTABIL, L.DATA FROM LANCAMENTO_EXTEMPORANEO X"
+             " JOIN LANCAMENTO_CONTABIL L ON L.ID_LANCAMENTO_CONTABIL = X.ID_LANCAMENTO_CONTABIL"
+             " WHERE X.ID_APURACAO_CONTABIL = :ID AND L.CODIGO_EMPRESA = :E AND L.DATA >= :S"
+             " AND L.DATA < :F1 ORDER BY L.DATA, L.ID_LANCAMENTO_CONTABIL");
+    in.bind("ID", o_.computationId).bind("E", company_).bind("S", s_).bind("F1", e_.addDays(1));
+    for (in.open(); !in.eof(); in.next())
+        notes_.push_back("O lançamento extemporâneo " + in.field(0).asString() + ", de " +
+                         in.field(1).asDate().toDmy() +
+                         ", tem data dentro do período e foi escrito como lançamento comum.");
+}
+
+void EcdRun::moveLateEntries(BalanceIndex& b, const Date& start, const Date& end) const {
+    if (lateMoves_.empty() || start < s_) return;
+    std::unordered_map<int64_t, AccountBalance> deltas;
+    for (const auto& [id, m] : lateMoves_) {
+        AccountBalance d;
+        d.headOpening = -m.headOpening;
+        d.branchOpening = -m.branchOpening;
+        if (start <= e_ && end >= e_) {
+            d.debits = m.debits;
+            d.credits = m.credits;
+        }
+        deltas.emplace(id, d);
+    }
+    b.add(deltas);
+}
+
 void EcdRun::loadPieces() {
     if (piecesLoaded_) return;
     piecesLoaded_ = true;
@@ -285,6 +345,8 @@ void EcdRun::loadPieces() {
     for (size_t i = 0; i + 1 < cuts_.size(); ++i)
         periods.push_back({cuts_[i], cuts_[i + 1].addDays(-1)});
     pieces_ = BalanceIndex::consecutive(c_, {company_}, periods, kBranchList);
+    for (size_t i = 0; i < pieces_.size(); ++i)
+        moveLateEntries(pieces_[i], periods[i].start, periods[i].end);
 }
 
 std::optional<size_t> EcdRun::cutAt(const Date& d) const {
@@ -299,9 +361,11 @@ const BalanceIndex& EcdRun::span(const Date& start, const Date& end,
     auto from = cutAt(start), to = cutAt(end.addDays(1));
     if (from && to && *from < *to)
         own = std::make_unique<BalanceIndex>(BalanceIndex::merged(pieces_, *from, *to));
-    else
+    else {
         own = std::make_unique<BalanceIndex>(c_, std::vector<int64_t>{company_}, start, end,
                                              kBranchList);
+        moveLateEntries(*own, start, end);
+    }
     return *own;
 }
 
@@ -373,7 +437,7 @@ void EcdRun::block0() {
     for (q.open(); !q.eof(); q.next()) {
         Row r = rowOf(q);
         int64_t sit = field(r, "ECF_SIT_ESPECIAL").asInt();  // null read as 0
-        std::string indSit = " ";
+        std::string indSit;
         if (sit == 5 || sit == 6) indSit = "1";
         if (sit == 2) indSit = "2";
         if (sit == 3 || sit == 4) indSit = "3";
@@ -388,17 +452,18 @@ void EcdRun::block0() {
                             : dateText(field(r, "DATA_INICIAL").asDate()));
         l.set("DT_FIN", dtFin.isNull() ? std::string() : dateText(dtFin.asDate()));
         l.set("NOME", util::utf8Left(text(r, "RAZAO_SOCIAL"), 100));
-        l.set("CNPJ", trimmed(withoutChars(text(r, "CGC"), ".-/")));
+        l.set("CNPJ", identCode(text(r, "CGC")));
         l.set("UF", text(r, "UF"));
-        l.set("IE", trimmed(withoutChars(text(r, "INSCRICAO_ESTADUAL"), ".-/")));
+        l.set("IE", identCode(text(r, "INSCRICAO_ESTADUAL")));
         const Value& ibge = field(r, "CODIGO_MUNICIPIO_IBGE");
         l.set("COD_MUN", ibge.isNull() ? std::string() : leftPad(ibge.asString(), 7, '0'));
-        l.set("IM", text(r, "INSCRICAO_MUNICIPAL"));
+        l.set("IM", identCode(text(r, "INSCRICAO_MUNICIPAL")));
         l.set("IND_SIT_ESP", indSit);
         l.set("IND_SIT_INI_PER", text(r, "ECF_IND_SIT_INI_PER"));
         l.set("IND_NIRE", field(r, "NUMERO_REGISTRO").isNull() ? "0" : "1");
         l.set("IND_FIN_ESC", finalidade);
-        l.set("COD_HASH_SUB", finalidade == "1" ? text(r, "ECD_HASH_ESCRITU_SUBSTITUIDA") : "");
+        l.set("COD_HASH_SUB",
+              finalidade == "1" ? upper(trimmed(text(r, "ECD_HASH_ESCRITU_SUBSTITUIDA"))) : "");
         l.set("IND_GRANDE_PORTE", text(r, "EMPRESA_GRANDE_PORTE"));
         l.set("TIP_ECD", text(r, "ECF_ECD_TIPO"));
         l.set("COD_SCP", text(r, "ECF_ECD_COD_SCP"));
@@ -462,7 +527,8 @@ void EcdRun::blockI() {
     writeI150();
     if (form_ == "G" || form_ == "R" || form_ == "A") writeI200();
     if (form_ == "B") writeI300();
-    writeI350();
+    // Auxiliary books (A, Z) carry no result closings nor statements.
+    if (!auxiliaryBook()) writeI350();
     if (form_ == "Z") writeI500();
     put(rec("I990").set("QTD_LIN_I", "QTD_LIN_I990"));
     blockILines_ = out_->blockCount('I');
@@ -507,9 +573,9 @@ void EcdRun::writeI012() {
         const char* origem = box == 2 ? "B" : box == 3 ? "C" : box == 4 ? "F" : "";
         accounts.bind("E", company_).bind("ORIGEM", origem);
         for (accounts.open(); !accounts.eof(); accounts.next()) {
-            std::string cls = trimmed(accounts.field(0).asString());
-            if (cls.size() < 28) cls.append(28 - cls.size(), ' ');
-            put(rec("I015").set("COD_CTA_RES", cls));
+            // The account's code as I050 of the summarised book has it: the
+            // validator compares the two, so no padding.
+            put(rec("I015").set("COD_CTA_RES", trimmed(accounts.field(0).asString())));
         }
         accounts.close();
     }
@@ -522,14 +588,14 @@ void EcdRun::writeI030() {
         "  ON C.ID_CONFIGURACAO_EXERCICIO = E.ID_CONFIGURACAO_EXERCICIO"
         " WHERE C.CODIGO_EMPRESA = :E AND C.DATA_INICIO >= :S AND C.DATA_INICIO <= :F",
         {{"E", company_}, {"S", s_}, {"F", e_}});
-    std::string cnpj = hostdb::routines::SO_NUMERO(text(empresa_, "CGC"));
+    std::string cnpj = identCode(text(empresa_, "CGC"));
     auto& l = rec("I030");
     l.set("DNRC_ABERT", "TERMO DE ABERTURA");
     l.set("NUM_ORD", numOrd());
     l.set("NAT_LIVR", natLivr());
     l.set("QTD_LIN", "QTD_LIN_I030");
     l.set("NOME", text(empresa_, "RAZAO_SOCIAL"));
-    l.set("NIRE", util::utf8Left(text(empresa_, "NUMERO_REGISTRO"), 11));
+    l.set("NIRE", identCode(text(empresa_, "NUMERO_REGISTRO")).substr(0, 11));
     l.set("CNPJ", leftPad(cnpj, 14, '0'));
     const Value& dtArq = field(empresa_, "DATA_REGISTRO");
     l.set("DT_ARQ", dtArq.isNull() ? std::string() : dateText(dtArq.asDate()));
@@ -715,11 +781,13 @@ void EcdRun::writeI050() {
             " AND E.DATA_BASE >= :S AND E.DATA_BASE <= :F"
             " ORDER BY C.DATA_INICIO, C.DATA_FINAL");
     y.bind("E", company_).bind("S", s_).bind("F", e_);
-    for (y.open(); !y.eof(); y.next()) {
-        Year yr{y.field(0).asDate(), y.field(1).asDate(), nullptr, nullptr};
-        yr.bal = &yearBalances(yr.inicio, yr.fim, yr.own);
-        years.push_back(std::move(yr));
-    }
+    // Auxiliary books (A, Z) carry no I052: they have no statements.
+    if (!auxiliaryBook())
+        for (y.open(); !y.eof(); y.next()) {
+            Year yr{y.field(0).asDate(), y.field(1).asDate(), nullptr, nullptr};
+            yr.bal = &yearBalances(yr.inicio, yr.fim, yr.own);
+            years.push_back(std::move(yr));
+        }
 
     for (const Account* a : rows) {
         auto& l = rec("I050");
@@ -794,9 +862,12 @@ void EcdRun::writeI075() {
         ItemHistories::Line item;
         std::pair<std::string, std::string> line;
         std::string text;
+        const std::string& prefix = itemPrefix();
+        std::string code;
         while (byNumber.next(item)) {
-            if (item.code == line.first) continue;
-            line.first = item.code;
+            code.assign(prefix).append(item.code);
+            if (code == line.first) continue;
+            line.first = code;
             historyText(text, item.history, item.documento, item.complLanc, item.complItem);
             descrHist(line.second, text);
             emitUpTo(&line);
@@ -845,7 +916,7 @@ void EcdRun::writeI150() {
 // ---------------------------------------------------------------- I200/I250
 
 JournalScope EcdRun::journalScope() {
-    JournalScope scope{company_, s_, e_, std::nullopt, {}};
+    JournalScope scope{company_, s_, e_, std::nullopt, {}, itemPrefix()};
     if (layout_.lateEntries) scope.lateComputation = o_.computationId;
     Query q(c_, "SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = 3");
     for (q.open(); !q.eof(); q.next()) scope.branches.insert(q.field(0).asInt());
@@ -863,6 +934,8 @@ void EcdRun::startJournal() {
         return;  // no second session: written in turn
     }
     if (!reader) return;
+    // The journal's query converts amounts with the database's own function.
+    hostdb::routines::registerSqlFunctions(*reader);
     journalOut_ = std::make_unique<SpedWriter>(out_->path() + ".I200");
     journalOut_->onProgress([this](int64_t n) { journalLines_ = n; }, 4096);
     journalSession_ = std::move(reader);
@@ -892,8 +965,8 @@ void EcdRun::writeI300() {
     const BalanceIndex& bal = periodBalances();
     Query q(c_,
             "SELECT S.DATA, S.CODIGO_CONTA_CONTABIL,"
-            " SUM(CAST(ROUND(COALESCE(S.TOTAL_DEBITO, 0) * 10000) AS BIGINT)),"
-            " SUM(CAST(ROUND(COALESCE(S.TOTAL_CREDITO, 0) * 10000) AS BIGINT))"
+            " SUM(UNIDADES_VALOR(COALESCE(S.TOTAL_DEBITO, 0))),"
+            " SUM(UNIDADES_VALOR(COALESCE(S.TOTAL_CREDITO, 0)))"
             " FROM SALDO_CONTA S JOIN CONTA_CONTABIL C"
             "  ON C.CODIGO_CONTA_CONTABIL = S.CODIGO_CONTA_CONTABIL"
             " WHERE C.CODIGO_EMPRESA = :E AND S.DATA >= :S AND S.DATA < :F1"
@@ -944,8 +1017,8 @@ void EcdRun::writeI350() {
                  " WHERE L.CODIGO_EMPRESA = :E AND L.ORIGEM = 9 AND L.DATA >= :D AND L.DATA < :D1");
     Query moves(c_,
                 "SELECT I.CODIGO_CONTA_CONTABIL, SUM(CASE WHEN I.TIPO = 'D'"
-                "  THEN CAST(ROUND(I.VALOR * 10000) AS BIGINT)"
-                "  ELSE -CAST(ROUND(I.VALOR * 10000) AS BIGINT) END)"
+                "  THEN UNIDADES_VALOR(I.VALOR)"
+                "  ELSE -UNIDADES_VALOR(I.VALOR) END)"
                 " FROM LANCAMENTO_CONTABIL L JOIN ITEM_LANCAMENTO_CONTABIL I"
                 "  ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
                 " WHERE L.CODIGO_EMPRESA = :E AND COALESCE(L.ORIGEM, 0) <> 9"
@@ -966,8 +1039,10 @@ void EcdRun::writeI350() {
         loadPieces();
         auto cut = cutAt(d);
         std::optional<BalanceIndex> single;
-        if (!cut || *cut >= pieces_.size())
+        if (!cut || *cut >= pieces_.size()) {
             single.emplace(c_, std::vector<int64_t>{company_}, d, d.addDays(-1), kBranchList);
+            moveLateEntries(*single, d, d.addDays(-1));
+        }
         const BalanceIndex& opening = single ? *single : pieces_[*cut];
         const auto& accounts = chart_->accounts();
         for (size_t i = 0; i < accounts.size(); ++i) {
@@ -979,6 +1054,9 @@ void EcdRun::writeI350() {
                  j < accounts.size() && accounts[j].cls.compare(0, a.cls.size(), a.cls) == 0; ++j) {
                 auto it = dayMove.find(accounts[j].id);
                 if (it != dayMove.end()) value += it->second;
+                // Late entries are dated on the period's last day.
+                auto late = lateMoves_.find(accounts[j].id);
+                if (d == e_ && late != lateMoves_.end()) value += late->second.movement();
             }
             auto& l = rec("I355");
             l.set("COD_CTA", a.cls).setBalance("VL_CTA", "IND_DC", value);
@@ -991,15 +1069,25 @@ void EcdRun::writeI350() {
 
 void EcdRun::writeI500() {
     put(rec("I500").set("TAM_FONTE", "6"));
+    // The declared sizes hold what the I550 lines carry: the classification
+    // (at least 20), the date as DD/MM/YYYY, the counterpart cut at 50 and the
+    // document cut at 20.
+    size_t longest = 20;
+    for (const Account& a : chart_->accounts()) longest = std::max(longest, a.clsRaw.size());
     struct Field {
         const char *nome, *desc, *tipo;
         int tam, dec, col;
     } const fields[] = {
-        {"CONTA", "Conta", "C", 20, 0, 16},         {"DATA", "Data", "C", 8, 0, 9},
-        {"OBJETO_CUSTO", "O. custo", "N", 6, 0, 8}, {"CONTRA_PARTIDA", "C.Partida", "C", 20, 0, 14},
-        {"DOCUMENTO", "Documento", "C", 20, 0, 10}, {"HISTORICO", "Histórico", "C", 100, 0, 50},
-        {"DEBITO", "Débito", "N", 14, 2, 13},       {"CREDITO", "Crédito", "N", 14, 2, 13},
-        {"SALDO", "Saldo", "N", 14, 2, 13},         {"TIPO", "Tipo", "C", 1, 0, 2},
+        {"CONTA", "Conta", "C", static_cast<int>(longest), 0, 16},
+        {"DATA", "Data", "C", 10, 0, 9},
+        {"OBJETO_CUSTO", "O. custo", "N", 6, 0, 8},
+        {"CONTRA_PARTIDA", "C.Partida", "C", 50, 0, 14},
+        {"DOCUMENTO", "Documento", "C", 20, 0, 10},
+        {"HISTORICO", "Histórico", "C", 100, 0, 50},
+        {"DEBITO", "Débito", "N", 14, 2, 13},
+        {"CREDITO", "Crédito", "N", 14, 2, 13},
+        {"SALDO", "Saldo", "N", 14, 2, 13},
+        {"TIPO", "Tipo", "C", 1, 0, 2},
     };
     for (const auto& f : fields) {
         auto& l = rec("I510");
@@ -1018,7 +1106,7 @@ void EcdRun::writeI500() {
     Query q(c_,
             "SELECT I.CODIGO_CONTA_CONTABIL, L.DATA, I.CODIGO_OBJETO_CUSTO,"
             " CONTRA_PARTIDA(L.ID_LANCAMENTO_CONTABIL, I.ID_ITEM_LANCAMENTO), L.DOCUMENTO,"
-            " H.DESCRICAO, L.COMPLEMENTO, I.COMPLEMENTO, I.TIPO, I.VALOR"
+            " H.DESCRICAO, L.COMPLEMENTO, I.COMPLEMENTO, I.TIPO, UNIDADES_VALOR(I.VALOR)"
             " FROM LANCAMENTO_CONTABIL L JOIN ITEM_LANCAMENTO_CONTABIL I"
             "  ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
             " LEFT JOIN HISTORICO H ON H.ID_HISTORICO = L.ID_HISTORICO"
@@ -1045,7 +1133,7 @@ void EcdRun::writeI500() {
             account = id;
         }
         const Account* a = chart_->find(id);
-        Decimal v = amountOf(q.field(9));
+        Decimal v = Decimal::fromUnits(q.field(9).asInt());
         bool debit = q.field(8).asString() == "D";
         (debit ? deb : cred) += v;
         Decimal running = deb - cred;
@@ -1054,10 +1142,10 @@ void EcdRun::writeI500() {
         l.set("DATA", q.field(1).asDate().toDmy());
         l.set("OBJETO_CUSTO", q.field(2).asString());
         l.set("CONTRA_PARTIDA", util::utf8Left(q.field(3).asString(), 50));
-        l.set("DOCUMENTO", q.field(4).asString());
+        l.set("DOCUMENTO", util::utf8Left(q.field(4).asString(), 20));
         l.set("HISTORICO", util::utf8Left(historyText(q.field(5).asString(), q.field(4).asString(),
-                                                q.field(6).asString(), q.field(7).asString()),
-                                    100));
+                                                      q.field(6).asString(), q.field(7).asString()),
+                                          100));
         if (debit)
             l.setAmount("DEBITO", v);
         else
@@ -1080,10 +1168,11 @@ void EcdRun::blockJ() {
         std::string indicator;
     };
     std::map<std::pair<std::string, int>, Previous> saldoAnterior;  // (cls, position)
-    std::vector<J005Row> rows = j005Rows();
+    // Auxiliary books (A, Z) carry no statements (J005, J100, J150).
+    std::vector<J005Row> rows = auxiliaryBook() ? std::vector<J005Row>{} : j005Rows();
     const auto j150 = j150Accounts();
     Query dre(c_,
-              "SELECT CARACTER, SUM(CAST(ROUND(NUMERO * 10000) AS BIGINT)) FROM CLAUSULA_IN"
+              "SELECT CARACTER, SUM(UNIDADES_VALOR(NUMERO)) FROM CLAUSULA_IN"
               " WHERE CHAVE = :CHAVE AND DATA = :D GROUP BY CARACTER");
     auto dreValues = [&](int key, const Date& d) {
         std::unordered_map<std::string, Decimal> v;
@@ -1100,7 +1189,7 @@ void EcdRun::blockJ() {
         if (current) {
             auto& h = rec("J005");
             h.set("DT_INI", dateText(row.inicio)).set("DT_FIN", dateText(row.fim));
-            h.set("ID_DEM", "1").set("CAB_DEM", " ");
+            h.set("ID_DEM", "1").set("CAB_DEM", "");
             put(h);
             std::unique_ptr<BalanceIndex> own;
             const BalanceIndex& year = yearBalances(row.inicio, row.fim, own);
@@ -1118,7 +1207,7 @@ void EcdRun::blockJ() {
                 l.set("DESCR_COD_AGL", trimmed(a.descricao));
                 l.setBalance("VL_CTA_INI", "IND_DC_BAL_INI", b.opening());
                 l.setBalance("VL_CTA", "IND_DC_BAL", b.closing());
-                l.set("NOTA_EXP_REF", " ");
+                l.set("NOTA_EXP_REF", "");
                 put(l);
             }
         }
@@ -1153,7 +1242,7 @@ void EcdRun::blockJ() {
             l.setAmount("VL_CTA_INI", chosen.abs()).set("IND_DC_CTA_INI", chosenInd);
             l.setBalance("VL_CTA_FIN", "IND_DC_CTA_FIN", fin);
             l.set("IND_GRP_DRE", trimmed(a->tipoClassificacao) == "R" ? "R" : "D");
-            l.set("NOTA_EXP_REF", " ");
+            l.set("NOTA_EXP_REF", "");
             put(l);
         }
         ++i;
@@ -1161,14 +1250,12 @@ void EcdRun::blockJ() {
 
     const bool substitute = trimmed(text(apuracao_, "ECD_FINALIDADE_ESCRITURACAO")) == "1";
     if (substitute && layout_.writes("J801")) {
-        std::string rtf;
-        const Value& doc = field(apuracao_, "ECD_ARQUIVO_RTF");
-        if (doc.type() == Value::Type::Blob) {
-            const auto& bytes = doc.asBlob().bytes;
-            rtf = util::fromWindows1252(std::string(bytes.begin(), bytes.end()));
-        } else if (!doc.isNull()) {
-            rtf = doc.asString();
-        }
+        std::string bytes;
+        hostdb::readStoredFile(c_, o_.computationId, hostdb::StoredFileKind::Termo,
+                               [&](const unsigned char* data, size_t size) {
+                                   bytes.append(reinterpret_cast<const char*>(data), size);
+                               });
+        const std::string rtf = util::fromWindows1252(bytes);
         std::string name = text(apuracao_, "ECD_NOME_ARQUIVO_RTF");
         auto slash = name.find_last_of("/\\");
         if (slash != std::string::npos) name = name.substr(slash + 1);
@@ -1219,9 +1306,9 @@ void EcdRun::blockJ() {
                               ? text(apuracao_, p + "CRC_UF") + "/" + yearOf(p + "CRC_DATA") + "/" +
                                     text(apuracao_, p + "CRC")
                               : "";
-        // The window may keep the number with its edit mask: digits alone.
+        // The window may keep the number with its edit mask: without it.
         std::vector<std::string> f = {text(apuracao_, p + "NOME"),
-                                      withoutChars(text(apuracao_, p + "CNPJ_CPF"), ".-/"),
+                                      identCode(text(apuracao_, p + "CNPJ_CPF")),
                                       *q,
                                       cod,
                                       text(apuracao_, p + "CRC"),
@@ -1236,8 +1323,12 @@ void EcdRun::blockJ() {
     };
     signer("ECF_CONTADOR_", "ID_ECF_COD_QUALIFICACAO", true);
     signer("ECF_PROCURADOR_", "ID_ECF_PROC_COD_QUALIFICACAO", true);
-    // The term's signatory follows even when equal to one above.
-    if (substitute) signer("ECD_RESP_TERMO_", "ID_ECD_RESP_TERMO_COD_QUALIF", false);
+    // The term's signatory follows even when equal to one above; one who signs
+    // as the term's accountant or auditor (910, 920) signs the term only
+    // (J932): J930 has no such qualification.
+    const std::string termCode = trimmed(text(apuracao_, "ECD_RESP_TERMO_COD_QUALIF"));
+    if (substitute && termCode != "910" && termCode != "920")
+        signer("ECD_RESP_TERMO_", "ID_ECD_RESP_TERMO_COD_QUALIF", false);
     static const char* const kJ930[] = {
         "IDENT_NOM", "IDENT_CPF_CNPJ", "IDENT_QUALIF", "COD_ASSIN", "IND_CRC",       "EMAIL",
         "FONE",      "UF_CRC",         "NUM_SEQ_CRC",  "DT_CRC",    "IND_RESP_LEGAL"};
@@ -1252,7 +1343,7 @@ void EcdRun::blockJ() {
             const std::string p = "ECD_RESP_TERMO_";
             auto& l = rec("J932");
             l.set("IDENT_NOM_T", text(apuracao_, p + "NOME"));
-            l.set("IDENT_CPF_CNPJ_T", withoutChars(text(apuracao_, p + "CNPJ_CPF"), ".-/"));
+            l.set("IDENT_CPF_CNPJ_T", identCode(text(apuracao_, p + "CNPJ_CPF")));
             l.set("IDENT_QUALIF_T", *q).set("COD_ASSIN_T", text(apuracao_, p + "COD_QUALIF"));
             l.set("IND_CRC_T", text(apuracao_, p + "CRC"));
             l.set("EMAIL_T", text(apuracao_, p + "EMAIL"))

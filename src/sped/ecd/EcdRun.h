@@ -56,6 +56,8 @@ class EcdRun {
     int64_t totalLines() const { return totalLines_; }
     int64_t blockILines() const { return blockILines_; }
     int64_t lines9900() const { return lines9900_; }
+    // What the user should know of the run (late entries written as ordinary ones).
+    const std::vector<std::string>& notes() const { return notes_; }
 
   private:
     using Row = std::map<std::string, hostdb::Value>;
@@ -106,6 +108,9 @@ class EcdRun {
     std::vector<hostdb::Date> closingDates();
     // The period's balances cut at cuts_, read once.
     void loadPieces();
+    void loadLateEntries();
+    // The late entries' amounts moved in balances over start..end.
+    void moveLateEntries(BalanceIndex& b, const hostdb::Date& start, const hostdb::Date& end) const;
     std::optional<size_t> cutAt(const hostdb::Date& d) const;
     // Balances over start..end: merged pieces when both ends are cuts, else
     // a read of their own; held by `own`.
@@ -116,7 +121,14 @@ class EcdRun {
     // when the dates agree, else loaded into `own`.
     const BalanceIndex& yearBalances(const hostdb::Date& start, const hostdb::Date& end,
                                      std::unique_ptr<BalanceIndex>& own);
+    // The prefix of the history codes made from item numbers, read once.
+    const std::string& itemPrefix() {
+        if (!itemPrefix_) itemPrefix_ = itemHistoryPrefix(c_);
+        return *itemPrefix_;
+    }
     std::string natLivr() const;
+    // Books auxiliary to a summarised journal (A) and the auxiliary ledger (Z).
+    bool auxiliaryBook() const { return form_ == "A" || form_ == "Z"; }
     std::string numOrd() const;
     std::string dateText(const hostdb::Date& d) const { return d.toDDMMYYYY(); }
 
@@ -146,6 +158,11 @@ class EcdRun {
     std::unordered_set<int64_t> counterparts_;  // CONTRA_PARTIDA of eliminated values
     std::optional<std::unordered_set<int64_t>> mappedToActive_;
     std::unordered_set<int64_t> lateAccounts_;
+    std::optional<std::string> itemPrefix_;
+    // Late entries dated before the period, per account: their debits and
+    // credits, and their signed amount by head office and branches.
+    std::unordered_map<int64_t, AccountBalance> lateMoves_;
+    std::vector<std::string> notes_;
 
     int64_t totalLines_ = 0, blockILines_ = 0, lines9900_ = 0;
 

@@ -167,7 +167,8 @@ ItemHistories::ItemHistories(hostdb::Connection& c, const Period& p) : c_(c) {
                 auto entries = std::make_unique<Query>(
                     c_, entryColumns +
                             " AND L.ID_LANCAMENTO_CONTABIL >= :A AND L.ID_LANCAMENTO_CONTABIL <= :B"
-                            " AND " + plus +
+                            " AND " +
+                            plus +
                             "L.ID_HISTORICO IN (SELECT H.ID_HISTORICO FROM HISTORICO H WHERE " +
                             kFlagged + ") ORDER BY L.ID_LANCAMENTO_CONTABIL");
                 withPeriod(*entries).bind("A", entryLo).bind("B", entryHi);

@@ -13,6 +13,20 @@ namespace sped::ecd {
 
 using hostdb::Query;
 
+std::string itemHistoryPrefix(hostdb::Connection& c) {
+    std::vector<std::string> codes;
+    Query q(c, "SELECT CODIGO_HISTORICO FROM HISTORICO WHERE CODIGO_HISTORICO IS NOT NULL");
+    for (q.open(); !q.eof(); q.next()) codes.push_back(q.field(0).asString());
+    std::string prefix = "L";
+    for (;;) {
+        bool taken = false;
+        for (const auto& code : codes)
+            if (code.compare(0, prefix.size(), prefix) == 0) taken = true;
+        if (!taken) return prefix;
+        prefix += 'L';
+    }
+}
+
 void writeJournal(hostdb::Connection& c, const JournalScope& scope, const EcdLayout& layout,
                   const Chart& chart, SpedWriter& out, const std::atomic<bool>* cancel) {
     // The few histories are held in memory rather than joined to every item,
@@ -21,7 +35,8 @@ void writeJournal(hostdb::Connection& c, const JournalScope& scope, const EcdLay
     auto columns = [](const std::string& ext, const std::string& motivo) {
         return "SELECT L.ID_LANCAMENTO_CONTABIL, L.DATA, L.ORIGEM, L.DOCUMENTO, " + ext +
                " AS EXT, " + motivo +
-               " AS MOTIVO, I.CODIGO_CONTA_CONTABIL, I.CODIGO_OBJETO_CUSTO, I.VALOR, I.TIPO,"
+               " AS MOTIVO, I.CODIGO_CONTA_CONTABIL, I.CODIGO_OBJETO_CUSTO,"
+               " UNIDADES_VALOR(I.VALOR) AS VALOR, I.TIPO,"
                " I.ID_ITEM_LANCAMENTO, L.ID_HISTORICO, I.ID_FILIAL"
                " FROM LANCAMENTO_CONTABIL L"
                " JOIN ITEM_LANCAMENTO_CONTABIL I"
@@ -86,7 +101,7 @@ void writeJournal(hostdb::Connection& c, const JournalScope& scope, const EcdLay
             h.setAt(hDate, late ? periodEnd : entryDate.toDDMMYYYY());
             h.setAt(hValue, formatGeneral(debits));
             h.setAt(hInd, late ? "X" : origem == 9 ? "E" : "N");
-            h.setAt(hExt, late ? entryDate.toDDMMYYYY() : " ");
+            h.setAt(hExt, late ? entryDate.toDDMMYYYY() : "");
             h.write(out);
             for (size_t k = 0; k < used; ++k) {
                 const Item& it = items[k];
@@ -116,8 +131,7 @@ void writeJournal(hostdb::Connection& c, const JournalScope& scope, const EcdLay
         // the entry's value.
         if (!scope.branches.count(q.field(12).isNull() ? 0 : q.field(12).asInt())) continue;
         const std::string tipo = q.field(9).asString();
-        if (tipo == "D")
-            debits += q.field(8).isNull() ? Decimal() : Decimal::fromDouble(q.field(8).asDouble());
+        if (tipo == "D") debits += Decimal::fromUnits(q.field(8).asInt());  // null read as 0
         const Account* a = chart.find(q.field(6).asInt());
         if (!a || !a->levelOk()) continue;
         if (!layout.inactiveAccounts && !a->ativa) continue;
@@ -125,15 +139,15 @@ void writeJournal(hostdb::Connection& c, const JournalScope& scope, const EcdLay
         Item& it = items[used++];
         it.cls = &a->clsRaw;  // as stored
         it.ccus = q.field(7).asString();
-        it.valor = q.field(8).isNull() ? "0" : formatGeneral(q.field(8).asDouble());
+        it.valor = formatGeneral(Decimal::fromUnits(q.field(8).asInt()));
         it.tipo = tipo;
         it.codHist.clear();
         auto hist = q.field(11).isNull() ? histories.end() : histories.find(q.field(11).asInt());
         if (hist != histories.end())
             it.codHist = (layout.historyByItem && hist->second.byItem)
-                             ? std::to_string(q.field(10).asInt())
+                             ? scope.itemCodePrefix + std::to_string(q.field(10).asInt())
                              : hist->second.codigo;
-        it.hist = late ? q.field(5).asString() : " ";
+        it.hist = late ? q.field(5).asString() : std::string();
     }
     flush();
 }
