@@ -24,6 +24,7 @@
 #include "framework/SpeedButton.h"
 #include "framework/TF_Mensagem.h"
 #include "framework/TF_PesquisaGlobal5.h"
+#include "hostdb/StoredFile.h"
 #include "support/TestRegistry.h"
 #include "util/Rotinas.h"
 
@@ -554,11 +555,19 @@ class ArquivosApuracaoTest : public QObject {
         const QString caminho = dir.filePath("ECD.txt");
         escreve(caminho, "arquivo anterior\r\n");
         ApuracaoFixture f{Demo{}};
-        const std::vector<unsigned char> guardado = {'|', '0', '0', '0', '0', '|'};
+        const std::string guardado = "|0000|";
+        size_t lido = 0;
+        hostdb::storeFile(f.db(), 1, hostdb::StoredFileKind::Ecd,
+                          [&](unsigned char* buf, size_t cap) {
+                              size_t n = std::min(cap, guardado.size() - lido);
+                              std::copy_n(guardado.data() + lido, n, buf);
+                              lido += n;
+                              return n;
+                          });
         f.db().execute(
-            "UPDATE APURACAO_CONTABIL SET ECD_ARQUIVO_GERADO = :A, USUARIO_ECD = 'ANTIGO', "
-            "ULTIMA_DATA_GERACAO_ECD = :D WHERE ID_APURACAO_CONTABIL = 1",
-            {{"A", hostdb::Blob{guardado}}, {"D", Date(2023, 1, 10)}});
+            "UPDATE APURACAO_CONTABIL SET USUARIO_ECD = 'ANTIGO', ULTIMA_DATA_GERACAO_ECD = :D "
+            "WHERE ID_APURACAO_CONTABIL = 1",
+            {{"D", Date(2023, 1, 10)}});
         bool acima = false, comBarra = false;
         f.altera(1, [&] {
             auto* fe = f.detalhe().fechamento;
