@@ -26,10 +26,7 @@ std::optional<T> parseNumber(const std::string& text) {
 }
 
 int usageError(const std::string& message) {
-    return cli::usageError("demo-db", message,
-                           std::string("Uso: apuracao demo-db (ARQUIVO | --pg CONEXAO) [--entries N]"
-                                       " [--seed S] [--ano AAAA]\n") +
-                               kPgUsageNote);
+    return cli::usageError("demo-db", message);
 }
 
 // The host schemas of the server database that already exist; the demo goes
@@ -67,7 +64,7 @@ void report(const std::string& where, const hostdb::demo::DemoSummary& summary,
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::cout << "Banco de demonstração criado " << where << ": " << summary.entries
               << " lançamentos, " << summary.items << " itens, " << summary.balanceRows
-              << " saldos diários (" << seconds << " s)\n";
+              << " saldos diários (" << formatSeconds(seconds) << ")\n";
 }
 
 int buildOnServer(const DatabaseArgs& database, const hostdb::demo::DemoOptions& options) {
@@ -97,54 +94,40 @@ int buildOnServer(const DatabaseArgs& database, const hostdb::demo::DemoOptions&
     return kExitOk;
 }
 
-int run(const std::vector<std::string>& args) {
-    std::string path;
-    DatabaseArgs database;
+int run(const ParsedArgs& args) {
     hostdb::demo::DemoOptions options;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--pg") {
-            if (i + 1 >= args.size()) return usageError(a + " requer um valor");
-            database.take(a, args[++i]);
-        } else if (a == "--ano") {
-            // The closed computation's year; the open one is the next.
-            if (i + 1 >= args.size()) return usageError(a + " requer um valor");
-            auto y = parseNumber<int>(args[++i]);
-            if (!y || *y < 2008 || *y > 2098)
-                return usageError("--ano deve ser um ano entre 2008 e 2098");
-            options.firstYear = *y;
-        } else if (a == "--entries" || a == "--seed") {
-            if (i + 1 >= args.size()) return usageError(a + " requer um valor");
-            const std::string& v = args[++i];
-            if (a == "--entries") {
-                auto n = parseNumber<int64_t>(v);
-                if (!n || *n < 0 || *n == 1)
-                    return usageError("--entries deve ser 0 ou um número inteiro >= 2");
-                options.items = *n;
-            } else {
-                auto s = parseNumber<uint64_t>(v);
-                if (!s) return usageError("--seed deve ser um número inteiro >= 0");
-                options.seed = *s;
-            }
-        } else if (!a.empty() && a[0] == '-') {
-            return usageError("opção desconhecida: " + a);
-        } else if (path.empty()) {
-            path = a;
-        } else {
-            return usageError("mais de um arquivo informado");
-        }
+    options.firstYear = hostdb::demo::kDemoClosedYear;
+    if (args.has("--ano")) {
+        auto y = parseNumber<int>(args.value("--ano"));
+        if (!y || *y < 2008 || *y > 2098)
+            return usageError("--ano deve ser um ano entre 2008 e 2098");
+        options.firstYear = *y;
     }
+    if (args.has("--entries")) {
+        auto n = parseNumber<int64_t>(args.value("--entries"));
+        if (!n || *n < 0 || *n == 1)
+            return usageError("--entries deve ser 0 ou um número inteiro >= 2");
+        options.items = *n;
+    }
+    if (args.has("--seed")) {
+        auto seed = parseNumber<uint64_t>(args.value("--seed"));
+        if (!seed) return usageError("--seed deve ser um número inteiro >= 0");
+        options.seed = *seed;
+    }
+    const std::string path = args.positional().empty() ? std::string() : args.positional()[0];
+    DatabaseArgs database(args);
     if (database.pg) {
         if (!path.empty()) return usageError("informe um arquivo ou --pg, não os dois");
         if (auto p = database.problem()) return usageError(*p);
         return buildOnServer(database, options);
     }
-    if (path.empty()) return usageError("informe o arquivo do banco de dados");
+    if (path.empty()) return usageError("informe o arquivo do banco de dados a criar");
     // Never mixes the demo into an existing database.
-    if (std::filesystem::exists(path)) {
-        std::cerr << "apuracao demo-db: o arquivo " << path << " já existe\n";
-        return kExitFailure;
-    }
+    if (std::filesystem::exists(path))
+        return refuse("O arquivo " + path +
+                      " já existe: o banco de demonstração só é criado num arquivo novo (apague-o"
+                      " ou escolha outro nome)");
+    if (auto p = outputPathProblem(path)) return refuse(*p);
 
     auto started = std::chrono::steady_clock::now();
     hostdb::demo::DemoSummary summary;
@@ -168,12 +151,31 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 Command demoDbCommand() {
-    return {"demo-db", "demo-db (ARQUIVO | --pg CONEXAO) [--entries N] [--seed S] [--ano AAAA]",
-            "cria um banco SQLite (ou as tabelas num banco PostgreSQL vazio) com a empresa de "
-            "demonstração (N itens de lançamento, semente S, apuração fechada do ano AAAA e "
-            "aberta do seguinte); a senha do PostgreSQL vem de "
-            "PGPASSWORD ou ~/.pgpass",
-            run};
+    Command c;
+    c.name = "demo-db";
+    c.usage = "demo-db (ARQUIVO | --pg CONEXAO) [--entries N] [--seed S] [--ano AAAA]";
+    c.summary =
+        "Cria um banco de demonstração: um arquivo SQLite novo (ou as tabelas num banco"
+        " PostgreSQL vazio) com as empresas, o plano de contas, dois anos de lançamentos e duas"
+        " apurações: a 1, fechada, do ano AAAA, e a 2, aberta, do ano seguinte.";
+    c.positionals = 1;
+    c.options = {
+        pgOption(),
+        {"--entries", "N",
+         "Itens de lançamento nos dois anos (padrão 6000; 2500000 dá cerca de 1 milhão no ano"
+         " fechado)."},
+        {"--seed", "S", "Semente dos lançamentos (outro conjunto determinístico; padrão 1)."},
+        {"--ano", "AAAA",
+         "Ano da apuração fechada (padrão " + std::to_string(hostdb::demo::kDemoClosedYear) +
+             ", servido pelos dois arquivos: ECD 9.00 a partir de 2020, ECF 0010 a partir de"
+             " 2023)."},
+    };
+    c.details =
+        "ARQUIVO: o banco SQLite a criar; não pode existir.\n\n"
+        "Exemplo:\n"
+        "  apuracao demo-db demo.db\n";
+    c.run = run;
+    return c;
 }
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -18,12 +19,8 @@ namespace cli {
 
 namespace {
 
-const char* const kUsage =
-    "Uso: apuracao ecd (--db ARQUIVO | --pg CONEXAO) --apuracao ID --saida ARQUIVO --ordem N"
-    " [--filial CODIGO]... [--natureza 1..12]... [--empresa CODIGO]\n";
-
 int usageError(const std::string& message) {
-    return cli::usageError("ecd", message, kUsage);
+    return cli::usageError("ecd", message);
 }
 
 // The branch codes the dialog lists for a company when it is chosen: the
@@ -49,39 +46,39 @@ std::vector<std::string> defaultBranches(hostdb::Connection& c, int64_t company)
     return lines;
 }
 
-int run(const std::vector<std::string>& args) {
-    DatabaseArgs database;
-    std::string output, order;
-    std::optional<int64_t> computation, company;
-    std::vector<std::string> branches;
-    std::array<bool, 12> natures{};
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (i + 1 >= args.size()) return usageError(a + " requer um valor");
-        const std::string& v = args[++i];
-        if (database.take(a, v)) {
-            continue;
-        } else if (a == "--saida") {
-            output = v;
-        } else if (a == "--ordem") {
-            order = v;
-        } else if (a == "--filial") {
-            branches.push_back(v);
-        } else if (a == "--apuracao" || a == "--empresa" || a == "--natureza") {
-            auto n = wholeNumber(v);
-            if (!n) return usageError(a + " deve ser um número inteiro");
-            if (a == "--apuracao") computation = n;
-            if (a == "--empresa") company = n;
-            if (a == "--natureza") {
-                if (*n < 1 || *n > 12) return usageError("--natureza vai de 1 a 12");
-                natures[*n - 1] = true;
-            }
-        } else {
-            return usageError("opção desconhecida: " + a);
-        }
+int run(const ParsedArgs& args) {
+    DatabaseArgs database(args);
+    if (auto p = database.problem()) return usageError(*p);
+    auto computation = wholeNumber(args.value("--apuracao"));
+    if (!computation || *computation <= 0)
+        return usageError("--apuracao deve ser o número (inteiro positivo) da apuração");
+    // NUM_ORD is the book's order number: a positive whole number.
+    auto orderNumber = wholeNumber(args.value("--ordem"));
+    if (!orderNumber || *orderNumber <= 0)
+        return usageError(
+            "--ordem deve ser um número inteiro positivo (o número de ordem do livro)");
+    std::optional<int64_t> company;
+    if (args.has("--empresa")) {
+        company = wholeNumber(args.value("--empresa"));
+        if (!company || *company <= 0) return usageError("--empresa deve ser um código de empresa");
     }
-    if (!database.given() || !computation || output.empty())
-        return usageError("informe --db (ou --pg), --apuracao e --saida");
+    std::array<bool, 12> natures{};
+    for (const auto& v : args.values("--natureza")) {
+        auto n = wholeNumber(v);
+        if (!n || *n < 1 || *n > 12)
+            return usageError("--natureza vai de 1 a 12 (recebido: " + v + ")");
+        natures[*n - 1] = true;
+    }
+    std::vector<std::string> branches;
+    for (const auto& v : args.values("--filial")) {
+        auto n = wholeNumber(v);
+        if (!n || *n < 0) return usageError("--filial deve ser um código de filial (0 = matriz)");
+        branches.push_back(v);
+    }
+    const std::string output = args.value("--saida");
+    if (auto p = outputPathProblem(output)) return refuse(*p);
+    if (auto p = database.missing()) return refuse(*p);
+    const std::string order = args.value("--ordem");
 
     auto db = database.open();
     if (auto refusal = closedComputationRefusal(*db, *computation)) return refuse(*refusal);
@@ -112,41 +109,68 @@ int run(const std::vector<std::string>& args) {
     o.layout = *version;
     a.close();
 
-    const bool terminal = isatty(fileno(stderr));
-    auto progress = [&](int64_t n) {
-        if (terminal) std::cerr << "\rRegistros gravados: " << n << std::flush;
-    };
-    std::cerr << "Gerando arquivo ECD...\n";
+    ProgressLine line("Registros gravados: ");
+    auto started = std::chrono::steady_clock::now();
+    std::cerr << "Gerando arquivo ECD (leiaute " << o.layout << ")...\n";
     sped::ecd::EcdResult result;
     try {
-        result = sped::ecd::generateEcd(*db, o, progress);
+        result = sped::ecd::generateEcd(*db, o, [&](int64_t n) { line.show(n); });
     } catch (const sped::ecd::EcdRefusal& e) {
-        if (terminal) std::cerr << "\n";
+        line.finish();
         return refuse(e.what());
     } catch (const sped::ecd::EcdError& e) {
-        if (terminal) std::cerr << "\n";
+        line.finish();
         return refuse(e.what());
     }
-    if (terminal) std::cerr << "\rRegistros gravados: " << result.records << "\n";
-    std::cout << result.message << "\n";
+    line.finish();
     for (const auto& note : result.notes) std::cerr << note << "\n";
-    if (result.finalPath.empty()) return kExitFailure;
+    if (result.finalPath.empty()) return refuse(result.message);
 
     // As the window's "Gerar" does: the file into the computation, then the
-    // generation date and user.
+    // generation date and user; done is said only once it is stored.
     storeGeneratedFile(*db, *computation, "ECD", result.finalPath, true);
-    std::cout << result.finalPath << "\n";
+    std::cout << result.message << "\n";
+    reportWrittenFile(
+        result.finalPath, result.records,
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     return result.totalsReplaced ? kExitOk : kExitFailure;
 }
 
 }  // namespace
 
 Command ecdCommand() {
-    return {"ecd",
-            "ecd (--db ARQUIVO | --pg CONEXAO) --apuracao ID --saida ARQUIVO --ordem N [--filial "
-            "CODIGO]..."
-            " [--natureza 1..12]... [--empresa CODIGO]",
-            "gera o arquivo da ECD (leiaute 9.00) de uma apuração fechada", run};
+    Command c;
+    c.name = "ecd";
+    c.usage =
+        "ecd (--db ARQUIVO | --pg CONEXAO) --apuracao ID --saida ARQUIVO --ordem N"
+        " [--filial CODIGO]... [--natureza 1..12]... [--empresa CODIGO]";
+    c.summary =
+        "Gera o arquivo da ECD de uma apuração fechada (leiaute 9.00, períodos de 2020 em"
+        " diante), guarda-o na apuração e registra a data e o usuário da geração, como o botão"
+        " \"Gerar\" do sistema.";
+    c.options = {
+        dbOption(),
+        pgOption(),
+        computationOption(),
+        {"--saida", "ARQUIVO",
+         "Arquivo a gerar. A pasta precisa existir; um arquivo de mesmo nome é substituído só"
+         " quando a geração termina bem.",
+         true},
+        {"--ordem", "N", "Número de ordem do livro (NUM_ORD de I030 e J900), inteiro positivo.",
+         true},
+        {"--filial", "CODIGO",
+         "Filial incluída (0 = matriz). Sem esta opção entram a matriz e as filiais ativas, como"
+         " no diálogo.",
+         false, true},
+        {"--natureza", "1..12", "Caixa \"Natureza do Livro\" marcada (1 a 12).", false, true},
+        {"--empresa", "CODIGO", "Empresa do livro; por omissão, a empresa da apuração."},
+    };
+    c.details =
+        "Exemplo (banco de demonstração):\n"
+        "  apuracao demo-db demo.db\n"
+        "  apuracao ecd --db demo.db --apuracao 1 --saida ECD.txt --ordem 1\n";
+    c.run = run;
+    return c;
 }
 
 }  // namespace cli

@@ -1,6 +1,7 @@
 // apuracao ecf (--db FILE | --pg CONNINFO) --apuracao ID --saida FILE
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -15,11 +16,8 @@ namespace cli {
 
 namespace {
 
-const char* const kUsage =
-    "Uso: apuracao ecf (--db ARQUIVO | --pg CONEXAO) --apuracao ID --saida ARQUIVO\n";
-
 int usageError(const std::string& message) {
-    return cli::usageError("ecf", message, kUsage);
+    return cli::usageError("ecf", message);
 }
 
 // What the detail window does around a run, for a terminal: the file goes
@@ -27,15 +25,17 @@ int usageError(const std::string& message) {
 // after the success message.
 class CommandLineHost : public sped::ecf::EcfHost {
   public:
-    CommandLineHost(hostdb::Connection& c, int64_t computation, std::string path, bool terminal)
-        : c_(c), computation_(computation), path_(std::move(path)), terminal_(terminal) {}
+    CommandLineHost(hostdb::Connection& c, int64_t computation, std::string path,
+                    ProgressLine& line)
+        : c_(c), computation_(computation), path_(std::move(path)), line_(line) {}
 
     void mostraMensagem(bool visible, const std::string& text) override {
-        if (visible) {
-            std::cerr << text << "\n";
-        } else if (terminal_) {
-            std::cerr << "\n";  // ends the progress line
-        }
+        line_.finish();
+        if (visible) std::cerr << text << "\n";
+    }
+    void informaAvisos(const std::vector<std::string>& avisos) override {
+        line_.finish();
+        for (const std::string& a : avisos) std::cerr << "Atenção: " << a << "\n";
     }
     void informaSucesso(const std::string& text) override {
         succeeded_ = true;
@@ -51,32 +51,20 @@ class CommandLineHost : public sped::ecf::EcfHost {
     hostdb::Connection& c_;
     int64_t computation_;
     std::string path_;
-    bool terminal_;
+    ProgressLine& line_;
     bool succeeded_ = false;
     bool stored_ = false;
 };
 
-int run(const std::vector<std::string>& args) {
-    DatabaseArgs database;
-    std::string output;
-    std::optional<int64_t> computation;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (i + 1 >= args.size()) return usageError(a + " requer um valor");
-        const std::string& v = args[++i];
-        if (database.take(a, v)) {
-            continue;
-        } else if (a == "--saida") {
-            output = v;
-        } else if (a == "--apuracao") {
-            computation = wholeNumber(v);
-            if (!computation) return usageError("--apuracao deve ser um número inteiro");
-        } else {
-            return usageError("opção desconhecida: " + a);
-        }
-    }
-    if (!database.given() || !computation || output.empty())
-        return usageError("informe --db (ou --pg), --apuracao e --saida");
+int run(const ParsedArgs& args) {
+    DatabaseArgs database(args);
+    if (auto p = database.problem()) return usageError(*p);
+    auto computation = wholeNumber(args.value("--apuracao"));
+    if (!computation || *computation <= 0)
+        return usageError("--apuracao deve ser o número (inteiro positivo) da apuração");
+    const std::string output = args.value("--saida");
+    if (auto p = outputPathProblem(output)) return refuse(*p);
+    if (auto p = database.missing()) return refuse(*p);
 
     auto db = database.open();
     if (auto refusal = closedComputationRefusal(*db, *computation)) {
@@ -86,7 +74,8 @@ int run(const std::vector<std::string>& args) {
                         {{"ID", *computation}})
                  .isNull();
         return refuse(exists ? "A Apuração Contábil precisa estar fechada para gerar o arquivo do "
-                               "SPED ECF!"
+                               "SPED ECF!\nFeche-a antes (no sistema, aba \"Fechamento\" da "
+                               "apuração, botão \"Fechar\")."
                              : *refusal);
     }
     hostdb::Query a(*db,
@@ -102,20 +91,19 @@ int run(const std::vector<std::string>& args) {
     auto version = hostdb::routines::PkgApuracaoContabil::BuscaVersaoECF(*db, start, situation);
     if (!version) return refuse("Não há leiaute ECF para o período da apuração.");
 
-    const bool terminal = isatty(fileno(stderr));
-    auto progress = [&](int64_t n) {
-        if (terminal) std::cerr << "\rRegistros gravados: " << n << std::flush;
-    };
-    CommandLineHost host(*db, *computation, output, terminal);
+    ProgressLine line("Registros gravados: ");
+    auto progress = [&](int64_t n) { line.show(n); };
+    CommandLineHost host(*db, *computation, output, line);
     auto generator = sped::ecf::createEcfGenerator(*version, *db, &host, progress);
     if (!generator)
         return refuse("O leiaute ECF " + *version + " ainda não é gerado por este programa.");
 
     std::cerr << "Gerando arquivo ECF (leiaute " << *version << ")...\n";
+    auto started = std::chrono::steady_clock::now();
     try {
         generator->GerarArquivoECF(output, company, *computation);
     } catch (const std::exception& e) {
-        if (terminal) std::cerr << "\n";
+        line.finish();
         // The part written so far is kept in the computation, as the window
         // does, but it is no file to deliver: say so.
         std::cerr << "Erro ao gerar o arquivo do SPED ECF: " << e.what() << "\n";
@@ -124,15 +112,35 @@ int run(const std::vector<std::string>& args) {
                       << " ficou incompleto (guardado na apuração sem data de geração).\n";
         return kExitFailure;
     }
-    std::cout << output << "\n";
+    line.finish();
+    reportWrittenFile(
+        output, countLines(output),
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     return kExitOk;
 }
 
 }  // namespace
 
 Command ecfCommand() {
-    return {"ecf", "ecf (--db ARQUIVO | --pg CONEXAO) --apuracao ID --saida ARQUIVO",
-            "gera o arquivo da ECF de uma apuração fechada", run};
+    Command c;
+    c.name = "ecf";
+    c.usage = "ecf (--db ARQUIVO | --pg CONEXAO) --apuracao ID --saida ARQUIVO";
+    c.summary =
+        "Gera o arquivo da ECF de uma apuração fechada (leiaute 0010, anos-calendário de 2023 em"
+        " diante), guarda-o na apuração e registra a data e o usuário da geração, como o botão"
+        " \"Gerar\" do sistema.";
+    c.options = {
+        dbOption(),
+        pgOption(),
+        computationOption(),
+        {"--saida", "ARQUIVO", "Arquivo a gerar. A pasta precisa existir.", true},
+    };
+    c.details =
+        "Exemplo (banco de demonstração):\n"
+        "  apuracao demo-db demo.db\n"
+        "  apuracao ecf --db demo.db --apuracao 1 --saida ECF.txt\n";
+    c.run = run;
+    return c;
 }
 
 }  // namespace cli

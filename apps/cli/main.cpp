@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CliSupport.h"
 #include "Command.h"
 
 namespace {
@@ -13,8 +14,10 @@ std::vector<cli::Command> commands() {
 }
 
 void printUsage(std::ostream& out, const std::vector<cli::Command>& all) {
-    out << "Uso: apuracao COMANDO [ARGUMENTOS]\n\nComandos:\n";
-    for (const auto& c : all) out << "  " << c.usage << "\n      " << c.summary << "\n";
+    out << "Uso: apuracao COMANDO [OPÇÕES]\n\nComandos:\n";
+    for (const auto& c : all) out << "  " << c.name << "\n      " << c.summary << "\n";
+    out << "\n`apuracao COMANDO --help` explica as opções de cada comando.\n\n"
+        << cli::kExitStatusHelp;
 }
 
 }  // namespace
@@ -26,15 +29,23 @@ int main(int argc, char** argv) {
         return cli::kExitUsage;
     }
     std::string name = argv[1];
-    if (name == "-h" || name == "--help" || name == "help") {
+    if (name == "-h" || name == "--help" || name == "--ajuda" || name == "help" ||
+        name == "ajuda") {
         printUsage(std::cout, all);
         return cli::kExitOk;
     }
     for (const auto& c : all) {
         if (c.name != name) continue;
         std::vector<std::string> args(argv + 2, argv + argc);
+        if (cli::OptionParser::wantsHelp(args)) {
+            std::cout << c.help();
+            return cli::kExitOk;
+        }
+        cli::ParsedArgs parsed;
+        if (auto problem = cli::OptionParser(c.options, c.positionals).parse(args, parsed))
+            return cli::usageError(c.name, problem->message);
         try {
-            return c.run(args);
+            return c.run(parsed);
         } catch (const std::exception& e) {
             std::cerr << "apuracao " << name << ": " << e.what() << "\n";
             return cli::kExitFailure;

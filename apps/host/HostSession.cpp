@@ -21,7 +21,11 @@ std::unique_ptr<HostSession> HostSession::open(const SessionOptions& options) {
         create = !QFileInfo::exists(options.sqlitePath);
     }
     s->connection_ = hostdb::openDatabase(where, create);
-    if (create) hostdb::demo::buildDemo(*s->connection_);
+    if (create) {
+        hostdb::demo::DemoOptions demo;
+        demo.firstYear = hostdb::demo::kDemoClosedYear;
+        hostdb::demo::buildDemo(*s->connection_, demo);
+    }
     hostdb::Connection& c = *s->connection_;
     c.session().userName = options.user.toStdString();
     hostdb::routines::PkgKalvo::SET_EMPRESA(c, options.company);
@@ -44,7 +48,8 @@ void HostSession::writeSessionParameters() {
 }
 
 QString HostSession::description() const {
-    return !options_.pg && options_.pgConnInfo.isEmpty() ? options_.sqlitePath : QStringLiteral("PostgreSQL");
+    return !options_.pg && options_.pgConnInfo.isEmpty() ? options_.sqlitePath
+                                                         : QStringLiteral("PostgreSQL");
 }
 
 }  // namespace host

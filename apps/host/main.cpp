@@ -17,6 +17,9 @@
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "HostSession.h"
 #include "hostdb/pg/PgConnection.h"
@@ -41,32 +44,111 @@ bool hasDisplay() {
     return (qpa && *qpa) || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
+// Where the host keeps its demo database when no --db or --pg is given.
+QString defaultDemoPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/kalvo/demo.db";
+}
+
+// The options, their value names and texts: the parser and the help both read them.
+struct HostOption {
+    const char* name;
+    const char* value;  // empty: a switch
+    QString help;
+    const char* defaultValue = "";
+};
+
+std::vector<HostOption> hostOptions() {
+    return {
+        {"db", "ARQUIVO",
+         "Banco SQLite. Sem --db nem --pg, usa " + defaultDemoPath() +
+             ", criado com a empresa de demonstração na primeira vez."},
+        {"pg", "CONEXAO",
+         "Banco PostgreSQL: texto de conexão (\"host=... dbname=... user=...\"; vazio usa as"
+         " variáveis PG* do ambiente). A senha vem de PGPASSWORD ou ~/.pgpass, nunca da linha de"
+         " comando."},
+        {"language", "N", "Idioma do módulo: 1 português (padrão), 2 espanhol, 3 inglês.", "1"},
+        {"company", "N", "Empresa corrente da sessão (padrão 1, a matriz da demonstração).", "1"},
+        {"user", "NOME", "Usuário da sessão (padrão CONTADOR).", "CONTADOR"},
+        {"modeless", "", "Abre a janela do módulo sem modo exclusivo."},
+    };
+}
+
+void printHelp(const char* program) {
+    std::string text = std::string("Uso: ") + program +
+                       " [OPÇÕES]\n\n"
+                       "Sistema de demonstração: abre o banco de dados, registra a sessão e abre"
+                       " o módulo Apuração Contábil\n(menu \"Contabilidade\" > \"Apuração"
+                       " Contábil\").\n\nOpções:\n";
+    for (const auto& o : hostOptions()) {
+        text += std::string("  --") + o.name + (*o.value ? std::string(" ") + o.value : "") + "\n";
+        text += "      " + o.help.toStdString() + "\n";
+    }
+    text +=
+        "  --help\n      Mostra esta ajuda.\n\n"
+        "Precisa de uma tela (DISPLAY). Sem tela, para testes automáticos: xvfb-run -a ";
+    text += program;
+    text +=
+        "\n\nCódigos de saída: 0 janela fechada normalmente; 1 banco ou módulo não abriu;"
+        " 2 erro de uso ou sem tela.\n";
+    std::fputs(text.c_str(), stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The command line is read before any window exists, so --help and a
+    // wrong option are answered without a screen, in Portuguese.
+    QCoreApplication::setApplicationName("kalvo");
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    for (const QString& a : arguments.mid(1))
+        if (a == "-h" || a == "--help" || a == "--ajuda") {
+            printHelp(argv[0]);
+            return 0;
+        }
+    QCommandLineParser cli;
+    std::vector<QCommandLineOption> options;
+    for (const auto& o : hostOptions()) {
+        if (*o.value)
+            options.emplace_back(o.name, o.help, o.value, o.defaultValue);
+        else
+            options.emplace_back(o.name, o.help);
+        cli.addOption(options.back());
+    }
+    if (!cli.parse(arguments)) {
+        QString problem = cli.unknownOptionNames().isEmpty()
+                              ? QString("opção sem o seu valor")
+                              : "opção desconhecida: " + cli.unknownOptionNames().join(", ");
+        std::fprintf(stderr, "kalvo-host: %s\nVeja as opções com: %s --help\n",
+                     problem.toLocal8Bit().constData(), argv[0]);
+        return 2;
+    }
+    if (!cli.positionalArguments().isEmpty()) {
+        std::fprintf(stderr,
+                     "kalvo-host: argumento inesperado: %s\nVeja as opções com: %s --help\n",
+                     cli.positionalArguments().first().toLocal8Bit().constData(), argv[0]);
+        return 2;
+    }
     if (!hasDisplay()) {
         std::fprintf(stderr,
                      "kalvo-host: não há tela disponível (DISPLAY não definido).\n"
-                     "Execute sob Xvfb: xvfb-run -a %s [opções]\n",
+                     "Abra-o numa sessão gráfica; para testes automáticos sem tela:"
+                     " xvfb-run -a %s [opções]\n",
                      argv[0]);
         return 2;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName("kalvo");
-    QCommandLineParser cli;
-    cli.setApplicationDescription("Host de demonstração do módulo Apuração Contábil");
-    cli.addHelpOption();
-    QCommandLineOption dbOpt(
-        "db", "Arquivo do banco SQLite (criado com a empresa de demonstração se não existir).",
-        "FILE");
-    QCommandLineOption pgOpt("pg", "Conexão PostgreSQL (ou as variáveis PG* do ambiente).",
-                             "CONNINFO");
-    QCommandLineOption langOpt("language", "Idioma: 1 português, 2 espanhol, 3 inglês.", "N", "1");
-    QCommandLineOption companyOpt("company", "Empresa corrente da sessão.", "N", "1");
-    QCommandLineOption userOpt("user", "Usuário da sessão.", "NAME", "CONTADOR");
-    QCommandLineOption modelessOpt("modeless", "Abre a janela do módulo sem modo exclusivo.");
-    cli.addOptions({dbOpt, pgOpt, langOpt, companyOpt, userOpt, modelessOpt});
-    cli.process(app);
+    auto option = [&](const char* name) -> const QCommandLineOption& {
+        for (const auto& o : options)
+            if (o.names().first() == name) return o;
+        throw std::logic_error(name);
+    };
+    const QCommandLineOption& dbOpt = option("db");
+    const QCommandLineOption& pgOpt = option("pg");
+    const QCommandLineOption& langOpt = option("language");
+    const QCommandLineOption& companyOpt = option("company");
+    const QCommandLineOption& userOpt = option("user");
+    const QCommandLineOption& modelessOpt = option("modeless");
 
     // Qt's own texts (Yes/No, file dialogs, key names) in the session's language;
     // the module switches them again when the host hands the language over.
@@ -92,9 +174,8 @@ int main(int argc, char** argv) {
     } else {
         QString db = cli.value(dbOpt);
         if (db.isEmpty()) {
-            QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-            QDir().mkpath(dir);
-            db = dir + "/demo.db";
+            db = defaultDemoPath();
+            QDir().mkpath(QFileInfo(db).absolutePath());
         }
         opts.sqlitePath = db;
     }

@@ -66,6 +66,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     bool continuaGeracao(int64_t registros) override;
     void mostraMensagem(bool ativa, const std::string& tipoArquivo) override;
     void informaSucesso(const std::string& texto) override;
+    void informaAvisos(const std::vector<std::string>& avisos) override;
     void gravaArquivoECF() override;
 
     // The generator window of an ECD layout label; none when that layout is

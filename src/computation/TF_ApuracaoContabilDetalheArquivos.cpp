@@ -335,6 +335,12 @@ void TF_ApuracaoContabilDetalhe::informaSucesso(const std::string& texto) {
                                     fechamento->edtCaminhoECF->text());
 }
 
+void TF_ApuracaoContabilDetalhe::informaAvisos(const std::vector<std::string>& avisos) {
+    QStringList linhas;
+    for (const std::string& a : avisos) linhas << QString::fromStdString(a);
+    framework::messageDlg(linhas.join("\n\n"), framework::MsgType::Warning, framework::mbOK);
+}
+
 void TF_ApuracaoContabilDetalhe::btnGerarECFClick() {
     if (gerando_) return;
     const hostdb::Value id = apuracao_.value("ID_APURACAO_CONTABIL");

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "framework/Guard.h"
 
@@ -13,13 +14,39 @@ namespace framework {
 
 namespace {
 DialogScript* g_current = nullptr;
+DialogScript::UnusedHandler& unusedHandler() {
+    static DialogScript::UnusedHandler h;
+    return h;
 }
+}  // namespace
 
 DialogScript::DialogScript() : previous_(g_current) {
     g_current = this;
 }
 DialogScript::~DialogScript() {
     g_current = previous_;
+    const QString left = unused();
+    if (left.isEmpty()) return;
+    if (unusedHandler())
+        unusedHandler()(left);
+    else
+        qFatal("DialogScript: %s", qPrintable(left));
+}
+
+DialogScript::UnusedHandler DialogScript::setUnusedHandler(UnusedHandler handler) {
+    return std::exchange(unusedHandler(), std::move(handler));
+}
+
+QString DialogScript::unused() const {
+    QStringList parts;
+    if (!answers_.empty()) parts << QString("%1 resposta(s) não usada(s)").arg(answers_.size());
+    if (!files_.empty())
+        parts << QString("%1 arquivo(s) não usado(s): %2")
+                     .arg(files_.size())
+                     .arg(QStringList(files_.begin(), files_.end()).join(", "));
+    if (!drivers_.empty())
+        parts << QString("%1 janela(s) modal(is) esperada(s) e não aberta(s)").arg(drivers_.size());
+    return parts.join("; ");
 }
 
 DialogScript* DialogScript::current() {
@@ -33,6 +60,9 @@ QStringList DialogScript::texts() const {
 }
 
 void DialogScript::clear() {
+    answers_.clear();
+    files_.clear();
+    drivers_.clear();
     messages_.clear();
     modalRuns_.clear();
     fileTitles_.clear();

@@ -17,7 +17,10 @@ namespace framework {
 // file dialogs are answered from its queues instead of being shown, every text
 // is recorded, and each modal run is handed to the next driver while the window
 // is open. A question with no queued answer gets the escape result (Cancel,
-// else No, else OK) and is counted in unanswered().
+// else No, else OK) and is counted in unanswered(). A script that ends with
+// answers, file names or drivers never used reports them to the handler the
+// test program installs (a test that queued them expected dialogs that never
+// came); without a handler that ends the program.
 class DialogScript {
   public:
     struct Message {
@@ -32,6 +35,7 @@ class DialogScript {
         int result;
     };
     using Driver = std::function<void(QDialog*)>;
+    using UnusedHandler = std::function<void(const QString& what)>;
 
     DialogScript();
     ~DialogScript();
@@ -39,6 +43,8 @@ class DialogScript {
     DialogScript& operator=(const DialogScript&) = delete;
 
     static DialogScript* current();
+    // Told, when a script ends, what it left unused; returns the one it replaces.
+    static UnusedHandler setUnusedHandler(UnusedHandler handler);
 
     void answer(int result) { answers_.push_back(result); }
     void answerFile(const QString& name) { files_.push_back(name); }  // empty = cancel
@@ -57,6 +63,10 @@ class DialogScript {
     int unanswered() const { return unanswered_; }
     int pendingAnswers() const { return static_cast<int>(answers_.size()); }
     int pendingDrivers() const { return static_cast<int>(drivers_.size()); }
+    int pendingFiles() const { return static_cast<int>(files_.size()); }
+    // What was queued and not used, in words; empty when everything was.
+    QString unused() const;
+    // Forgets everything: the record and the queues.
     void clear();
 
     // Called by the seam.

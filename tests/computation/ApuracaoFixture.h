@@ -15,11 +15,16 @@
 #include "hostdb/demo/DemoCompany.h"
 #include "hostdb/routines/PkgKalvo.h"
 #include "hostdb/schema/Database.h"
+#include "support/PgTestServer.h"
 
 // A fresh host database with one head company (1) the user CONTADOR may see,
 // and the list window open on it. Demo: instead the demo companies with a
-// small journal (closed computation 1 of 2022, open computation 2 of 2023).
+// small journal (closed computation 1 of 2022, open computation 2 of 2023),
+// worked on by ASSISTENTE, so what the windows stamp cannot be confused with
+// the demo's creating and closing user (CONTADOR). On a database of the
+// server when the program runs with KALVO_TEST_BACKEND=postgres.
 struct Demo {};
+inline constexpr const char* kUsuarioSessaoDemo = "ASSISTENTE";
 
 class ApuracaoFixture {
   public:
@@ -30,6 +35,15 @@ class ApuracaoFixture {
         hostdb::demo::DemoOptions o;
         o.items = 300;
         hostdb::demo::buildDemo(*conn_, o);
+        conn_->execute(
+            "INSERT INTO USUARIO (USUARIO, NOME, ATIVO, NO_INSERT, NO_UPDATE, NO_DELETE) "
+            "VALUES (:U, 'Assistente contábil', 1, 0, 0, 0)",
+            {{"U", kUsuarioSessaoDemo}});
+        conn_->execute(
+            "INSERT INTO USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) SELECT :U, CODIGO_EMPRESA "
+            "FROM USUARIO_EMPRESA WHERE USUARIO = :DEMO",
+            {{"U", kUsuarioSessaoDemo}, {"DEMO", hostdb::demo::kUsuarioDemo}});
+        conn_->session().userName = kUsuarioSessaoDemo;
         hostdb::routines::PkgKalvo::SET_EMPRESA(*conn_, hostdb::demo::kEmpresaMatriz);
     }
 
@@ -46,11 +60,12 @@ class ApuracaoFixture {
     ~ApuracaoFixture() {
         lista_.reset();
         conn_.reset();
+        pg_.reset();
         for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(path_ + s);
     }
 
     hostdb::Connection& db() { return *conn_; }
-    const std::string& caminhoBanco() const { return path_; }
+    bool noServidor() const { return pg_ != nullptr; }
 
     // A stored computation of company 1: open, annual, real profit, monthly
     // estimate "E", the accountant legally responsible; `campos` overrides.
@@ -143,11 +158,17 @@ class ApuracaoFixture {
         path_ = (std::filesystem::temp_directory_path() /
                  ("kalvo_computation_" + std::to_string(rd()) + std::to_string(rd()) + ".db"))
                     .string();
-        conn_ = hostdb::openDatabase({path_, {}}, true);
+        hostdb::DatabaseLocation onde{path_, {}};
+        if (testBackendIsPostgres()) {
+            pg_ = std::make_unique<TempPgDatabase>();
+            onde = {{}, pg_->connInfo()};
+        }
+        conn_ = hostdb::openDatabase(onde, true);
         conn_->session().userName = "CONTADOR";
     }
 
     std::string path_;
+    std::unique_ptr<TempPgDatabase> pg_;  // dropped after the connection closes
     std::unique_ptr<hostdb::Connection> conn_;
     std::unique_ptr<computation::TF_ApuracaoContabil> lista_;
 };

@@ -419,8 +419,41 @@ class ArquivosApuracaoTest : public QObject {
         QStringList arquivos = QDir(dir.path()).entryList(QDir::Files);
         arquivos.sort();
         QCOMPARE(arquivos, QStringList({"ECD.txt", "copia.txt"}));
-        QCOMPARE(f.campo(1, "USUARIO_ECD").asString(), std::string("CONTADOR"));
+        QCOMPARE(f.campo(1, "USUARIO_ECD").asString(), std::string(kUsuarioSessaoDemo));
         QCOMPARE(f.campo(1, "ULTIMA_DATA_GERACAO_ECD").asDate(), util::DataServidor(f.db()).date());
+    }
+
+    // A substitute book of an SCP: the purpose, type, SCP code and the hash of
+    // the replaced book reach the dialog from the computation, locked.
+    void dialogoEcdRecebeScpHashTipoEFinalidade() {
+        const QString hash = "0123456789ABCDEF0123456789ABCDEF01234567";
+        ApuracaoFixture f{Demo{}};
+        f.db().execute(
+            "UPDATE APURACAO_CONTABIL SET ECD_FINALIDADE_ESCRITURACAO = '1', ECF_ECD_TIPO = 1, "
+            "ECF_ECD_COD_SCP = '98765432000198', ECD_HASH_ESCRITU_SUBSTITUIDA = :H, "
+            "ECD_NOME_ARQUIVO_RTF = 'termo.rtf' WHERE ID_APURACAO_CONTABIL = 1",
+            {{"H", hash.toStdString()}});
+        bool visto = false;
+        f.altera(1, [&] {
+            auto* fe = f.detalhe().fechamento;
+            fe->edtCaminhoECD->setText("/tmp/ECD.txt");
+            f.script.drive([&](QDialog* d) {
+                auto* g = qobject_cast<TF_ExportacaoECD_90*>(d);
+                QVERIFY(g);
+                visto = true;
+                QCOMPARE(g->finalidade(), 1);
+                QCOMPARE(g->CB_IndicadorTipoECD->currentIndex(), 1);
+                QCOMPARE(g->EdCodigoSCP->text(), QString("98765432000198"));
+                QCOMPARE(g->edtHash->text(), hash);
+                QVERIFY(g->EdCodigoSCP->isReadOnly());
+                QVERIFY(g->edtHash->isReadOnly());
+                QVERIFY(!g->rdgFinalidade->isEnabled());
+                QVERIFY(!g->CB_IndicadorTipoECD->isEnabled());
+            });
+            fe->btnGerarECD->click();
+        });
+        QVERIFY(visto);
+        QVERIFY(f.campo(1, "USUARIO_ECD").isNull());  // closed without generating
     }
 
     // A run that fails leaves the earlier file under the final name, stores
@@ -507,7 +540,7 @@ class ArquivosApuracaoTest : public QObject {
         QCOMPARE(le(dir.filePath("ECF.txt")), primeiro);
         QCOMPARE(bytes(f.campo(2, "ECF_ARQUIVO_GERADO")), primeiro);
         QCOMPARE(le(dir.filePath("copia.txt")), primeiro);
-        QCOMPARE(f.campo(2, "USUARIO_ECF").asString(), std::string("CONTADOR"));
+        QCOMPARE(f.campo(2, "USUARIO_ECF").asString(), std::string(kUsuarioSessaoDemo));
         QCOMPARE(f.campo(2, "ULTIMA_DATA_GERACAO_ECF").asDate(), util::DataServidor(f.db()).date());
     }
 

@@ -2,7 +2,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "support/TestRegistry.h"
 #include "framework/DBCheckBox.h"
 #include "framework/DBDateEdit.h"
 #include "framework/DBEdit.h"
@@ -14,6 +13,7 @@
 #include "framework/DialogScript.h"
 #include "framework/DisplayFormat.h"
 #include "hostdb/TestDb.h"
+#include "support/TestRegistry.h"
 
 using namespace framework;
 using hostdb::DatasetState;
@@ -22,7 +22,8 @@ using hostdb::DatasetState;
 class ControlsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TempDbFile> file;
-    std::unique_ptr<hostdb::SqliteConnection> db;
+    std::unique_ptr<TempPgDatabase> pg;
+    std::unique_ptr<hostdb::Connection> db;
     std::unique_ptr<hostdb::Dataset> ds, paises;
     std::unique_ptr<QWidget> window;
 
@@ -46,7 +47,7 @@ class ControlsTest : public QObject {
   private slots:
     void init() {
         file = std::make_unique<TempDbFile>();
-        db = std::make_unique<hostdb::SqliteConnection>(file->path());
+        db = openTestConnection(*file, pg);
         db->executeScript(
             "CREATE TABLE ITEM (ID INTEGER PRIMARY KEY, NOME TEXT, DATA DATE, VALOR REAL, "
             "ATIVO TEXT, TIPO INTEGER, PAIS INTEGER, OBS TEXT);"
@@ -66,6 +67,7 @@ class ControlsTest : public QObject {
         ds.reset();
         paises.reset();
         db.reset();
+        pg.reset();
         file.reset();
     }
 

@@ -13,7 +13,9 @@
 // record window over it, built on the bases as the module's windows are.
 struct PessoaDb {
     TempDbFile file;
-    hostdb::SqliteConnection db{file.path()};
+    std::unique_ptr<TempPgDatabase> pg;
+    std::unique_ptr<hostdb::Connection> conn = openTestConnection(file, pg);
+    hostdb::Connection& db = *conn;
     PessoaDb() {
         db.executeScript(
             "CREATE TABLE PESSOA (CODIGO INTEGER PRIMARY KEY, NOME TEXT NOT NULL "

@@ -4,11 +4,11 @@
 #include <QTest>
 #include <stdexcept>
 
-#include "support/TestRegistry.h"
 #include "framework/DialogScript.h"
 #include "framework/Dialogs.h"
 #include "framework/Guard.h"
 #include "hostdb/Errors.h"
+#include "support/TestRegistry.h"
 
 using namespace framework;
 
@@ -91,6 +91,37 @@ class GuardDialogsTest : public QObject {
         QCOMPARE(script.modalRuns()[0].window, QString("Inner"));
         QVERIFY(!outer.isVisible() && !inner.isVisible());
         QCOMPARE(execModal(&outer), int(QDialog::Rejected));  // no driver: never blocks
+    }
+
+    // What a test queued and no dialog took is reported when the script ends;
+    // clear() forgets the queues with the record, so nothing is reported then.
+    void unusedAnswersFilesAndDriversAreReportedAndClearForgetsThem() {
+        QStringList reported;
+        const auto previous =
+            DialogScript::setUnusedHandler([&](const QString& what) { reported << what; });
+        {
+            DialogScript script;
+            script.answer(mrYes);
+            script.answer(mrNo);
+            script.answerFile("/tmp/nunca.txt");
+            script.drive([](QDialog*) {});
+            QCOMPARE(messageDlg("Q1", MsgType::Confirmation, mbYesNo), int(mrYes));
+        }
+        {
+            DialogScript script;
+            script.answer(mrYes);
+            script.answerFile("/tmp/nunca.txt");
+            script.drive([](QDialog*) {});
+            messageDlg("Q1", MsgType::Information, mbOK);
+            script.clear();
+            QCOMPARE(script.pendingAnswers() + script.pendingFiles() + script.pendingDrivers(), 0);
+            QVERIFY(script.messages().empty());
+            QCOMPARE(messageDlg("Q2", MsgType::Confirmation, mbYesNo), int(mrNo));
+        }
+        DialogScript::setUnusedHandler(previous);
+        QCOMPARE(reported,
+                 QStringList{"1 resposta(s) não usada(s); 1 arquivo(s) não usado(s): "
+                             "/tmp/nunca.txt; 1 janela(s) modal(is) esperada(s) e não aberta(s)"});
     }
 };
 

@@ -3,7 +3,6 @@
 #include <QTest>
 
 #include "Fixture.h"
-#include "support/TestRegistry.h"
 #include "framework/DBDateEdit.h"
 #include "framework/DialogScript.h"
 #include "framework/FiltroGlobal.h"
@@ -12,6 +11,7 @@
 #include "framework/SqlMarkers.h"
 #include "framework/UserRights.h"
 #include "hostdb/Errors.h"
+#include "support/TestRegistry.h"
 
 using namespace framework;
 
@@ -52,6 +52,7 @@ class HelpersTest : public QObject {
     }
     void rightsComeFromTheHostRoutines() {
         QFETCH(QString, user);
+        if (testBackendIsPostgres()) QSKIP("the rights are read through a SQLite function here");
         setUserRightsReader(nullptr);  // the host's
         TempDbFile file;
         hostdb::SqliteConnection db(file.path());

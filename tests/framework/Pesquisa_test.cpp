@@ -4,7 +4,6 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "support/TestRegistry.h"
 #include "framework/DBGrid.h"
 #include "framework/DialogScript.h"
 #include "framework/SpeedButton.h"
@@ -12,6 +11,7 @@
 #include "framework/TF_PesquisaGlobal5.h"
 #include "framework/TF_PesquisaGlobal5Report.h"
 #include "hostdb/TestDb.h"
+#include "support/TestRegistry.h"
 
 using namespace framework;
 
@@ -30,7 +30,8 @@ std::string lineAfterWhereMarker(const std::string& sql) {
 class PesquisaTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TempDbFile> file;
-    std::unique_ptr<hostdb::SqliteConnection> db;
+    std::unique_ptr<TempPgDatabase> pg;
+    std::unique_ptr<hostdb::Connection> db;
     std::unique_ptr<TF_PesquisaGlobal5> dlg;
 
     void search(const QString& column, int op, const QString& text) {
@@ -45,7 +46,7 @@ class PesquisaTest : public QObject {
   private slots:
     void init() {
         file = std::make_unique<TempDbFile>();
-        db = std::make_unique<hostdb::SqliteConnection>(file->path());
+        db = openTestConnection(*file, pg);
         db->executeScript(
             "CREATE TABLE PAIS (CODIGO INTEGER, SISCOMEX TEXT, DESCRICAO TEXT);"
             "INSERT INTO PAIS VALUES (1, '105', 'Brasil'), (2, '063', 'Argentina'), "
@@ -55,6 +56,7 @@ class PesquisaTest : public QObject {
     void cleanup() {
         dlg.reset();
         db.reset();
+        pg.reset();
         file.reset();
     }
 

@@ -2,12 +2,12 @@
 #include <QTest>
 
 #include "Fixture.h"
-#include "support/TestRegistry.h"
 #include "framework/DialogScript.h"
 #include "framework/Guard.h"
 #include "framework/LangDispatcher.h"
 #include "framework/SpeedButton.h"
 #include "framework/UserRights.h"
+#include "support/TestRegistry.h"
 
 using namespace framework;
 using hostdb::DatasetState;
@@ -235,9 +235,18 @@ class RecordWindowsTest : public QObject {
     void failedDeleteRollsBackAndDropsTheCache() {
         openList();
         data->db.executeScript(
-            "CREATE TABLE FILHO (ID INTEGER, PAI INTEGER REFERENCES PESSOA(CODIGO));"
-            "CREATE TRIGGER NAO_EXCLUI BEFORE DELETE ON PESSOA WHEN OLD.CODIGO = 1 "
-            "BEGIN SELECT RAISE(ABORT, 'registro em uso'); END;");
+            "CREATE TABLE FILHO (ID INTEGER, PAI INTEGER REFERENCES PESSOA(CODIGO));");
+        // The same refusal in each database's trigger language.
+        if (testBackendIsPostgres())
+            data->db.executeScript(
+                "CREATE FUNCTION NAO_EXCLUI() RETURNS trigger AS $$ BEGIN "
+                "RAISE EXCEPTION 'registro em uso'; END $$ LANGUAGE plpgsql;"
+                "CREATE TRIGGER NAO_EXCLUI BEFORE DELETE ON PESSOA FOR EACH ROW "
+                "WHEN (OLD.CODIGO = 1) EXECUTE FUNCTION NAO_EXCLUI();");
+        else
+            data->db.executeScript(
+                "CREATE TRIGGER NAO_EXCLUI BEFORE DELETE ON PESSOA WHEN OLD.CODIGO = 1 "
+                "BEGIN SELECT RAISE(ABORT, 'registro em uso'); END;");
         DialogScript script;
         list->detalhe->ExcluiRegistro(list->MainTable, false, mrNo);
         QCOMPARE(list->MainTable.recordCount(), 3);  // answer other than yes: nothing

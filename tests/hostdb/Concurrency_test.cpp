@@ -98,23 +98,33 @@ TEST_P(ConcurrencyTest, ReaderSessionSeesCommittedDataAndCanBeInterrupted) {
                : "WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C"
                  " WHERE X < 3000000000) SELECT COUNT(*) FROM C";
     std::atomic<bool> done{false};
-    std::string error;
+    std::string error, code;
+    int nativeCode = 0;
     std::thread running([&] {
         try {
             reader->scalar(endless);
         } catch (const DatabaseError& e) {
             error = e.what();
+            code = e.code();
+            nativeCode = e.nativeCode();
         }
         done = true;
     });
     // Asked until it stops (a request made before the statement starts is
     // lost); without the interruption it would run for minutes.
-    while (!done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
         reader->interrupt();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    EXPECT_TRUE(done.load()) << "a instrução não parou em 60 segundos";
     running.join();
-    EXPECT_FALSE(error.empty());
+    // The error is the interruption itself (query_canceled, SQLITE_INTERRUPT),
+    // not any failure of the statement.
+    if (isPg())
+        EXPECT_EQ(code, "57014") << error;
+    else
+        EXPECT_EQ(nativeCode, 9) << code << ": " << error;
 
     EXPECT_FALSE(SqliteConnection(":memory:").openReader());
 }

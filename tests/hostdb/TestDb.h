@@ -8,16 +8,12 @@
 #include <regex>
 #include <string>
 
+#include "../support/PgTestServer.h"
 #include "hostdb/Connection.h"
 #include "hostdb/Errors.h"
 #include "hostdb/pg/PgConnection.h"
 #include "hostdb/schema/Database.h"
 #include "hostdb/sqlite/SqliteConnection.h"
-
-inline std::string randomSuffix() {
-    std::random_device rd;
-    return std::to_string(rd()) + "_" + std::to_string(rd());
-}
 
 // A fresh database file per test, removed afterwards.
 class TempDbFile {
@@ -35,37 +31,23 @@ class TempDbFile {
     std::string path_;
 };
 
-// The server the PostgreSQL cases run on (scripts/with-postgres sets it); empty
-// when none is configured.
-inline std::string pgTestConnInfo() {
-    const char* s = std::getenv("KALVO_TEST_PG");
-    return s ? s : "";
-}
-#define KALVO_SKIP_WITHOUT_PG()                                           \
-    do {                                                                  \
-        if (pgTestConnInfo().empty())                                     \
-            GTEST_SKIP() << "PostgreSQL não configurado (KALVO_TEST_PG)"; \
+#define KALVO_SKIP_WITHOUT_PG()                                                         \
+    do {                                                                                \
+        if (pgTestConnInfo().empty()) {                                                 \
+            if (pgRequired()) FAIL() << KALVO_PG_MISSING " e CI=true exige o servidor"; \
+            GTEST_SKIP() << KALVO_PG_MISSING;                                           \
+        }                                                                               \
     } while (0)
 
-// A fresh database on the test server per test, dropped afterwards, so tests
-// run in parallel and each sees the real schemas and search_path.
-class TempPgDatabase {
-  public:
-    TempPgDatabase() : name_("kalvo_t_" + randomSuffix()) {
-        hostdb::PgConnection(pgTestConnInfo()).executeScript("CREATE DATABASE " + name_);
-    }
-    ~TempPgDatabase() {
-        try {
-            hostdb::PgConnection(pgTestConnInfo())
-                .executeScript("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
-        } catch (...) {
-        }
-    }
-    std::string connInfo() const { return pgTestConnInfo() + " dbname=" + name_; }
-
-  private:
-    std::string name_;
-};
+// An empty database for one test: a SQLite file, or a database of the test
+// server when the program runs with KALVO_TEST_BACKEND=postgres (the "pg."
+// copy of the suite). `pg` must outlive the connection.
+inline std::unique_ptr<hostdb::Connection> openTestConnection(const TempDbFile& file,
+                                                              std::unique_ptr<TempPgDatabase>& pg) {
+    if (!testBackendIsPostgres()) return std::make_unique<hostdb::SqliteConnection>(file.path());
+    pg = std::make_unique<TempPgDatabase>();
+    return std::make_unique<hostdb::PgConnection>(pg->connInfo());
+}
 
 // One empty database of either backend; connect() opens another session on it.
 class TestDatabase {

@@ -1,4 +1,6 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <filesystem>
 #include <memory>
@@ -6,8 +8,10 @@
 #include <string>
 
 #include "hostdb/schema/Database.h"
+#include "support/PgTestServer.h"
 
-// A fresh host database file per test.
+// A fresh host database per test: a SQLite file, or a database of the test
+// server when the program runs with KALVO_TEST_BACKEND=postgres.
 class TempHostDb {
   public:
     TempHostDb() {
@@ -15,14 +19,22 @@ class TempHostDb {
         path_ = (std::filesystem::temp_directory_path() /
                  ("kalvo_module_" + std::to_string(rd()) + std::to_string(rd()) + ".db"))
                     .string();
-        conn_ = hostdb::openDatabase({path_, ""}, true);
+        hostdb::DatabaseLocation where{path_, ""};
+        if (testBackendIsPostgres()) {
+            pg_ = std::make_unique<TempPgDatabase>();
+            where = {"", pg_->connInfo()};
+        }
+        conn_ = hostdb::openDatabase(where, true);
     }
     ~TempHostDb() {
         conn_.reset();
+        pg_.reset();
         for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(path_ + s);
     }
     hostdb::Connection& db() { return *conn_; }
-    const std::string& path() const { return path_; }
+    // What the module's SERVER NAME parameter names: the file or the
+    // connection string.
+    std::string serverName() const { return pg_ ? pg_->connInfo() : path_; }
     void addSessionRow(const std::string& name, const std::string& value, double order) {
         conn_->execute("INSERT INTO KALVO_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:N, :V, :O)",
                        {{"N", name}, {"V", value}, {"O", order}});
@@ -30,5 +42,17 @@ class TempHostDb {
 
   private:
     std::string path_;
+    std::unique_ptr<TempPgDatabase> pg_;  // dropped after the connection closes
     std::unique_ptr<hostdb::Connection> conn_;
+};
+
+// The "pg." copy without a server: every case skipped with the reason, or
+// failed under CI=true.
+class PgBackendEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        if (!testBackendIsPostgres() || !pgTestConnInfo().empty()) return;
+        if (pgRequired()) FAIL() << KALVO_PG_MISSING " e CI=true exige o servidor";
+        GTEST_SKIP() << KALVO_PG_MISSING;
+    }
 };

@@ -133,7 +133,7 @@ TEST_F(ModuleLifecycle, OwnConnectionNeedsTheRolePasswordAndNeverShowsIt) {
         {{"H", DigestoSenha("ab", secret)}});
     TDatabase& db = Modulo().DataModule_Library->Database1;
     db.Close();
-    db.Params = {"SERVER NAME=" + host.path(), "DEFAULT COMPANY=7"};
+    db.Params = {"SERVER NAME=" + host.serverName(), "DEFAULT COMPANY=7"};
     setenv("KALVO_SETTINGS", "/nonexistent", 1);
     setenv("KALVO_ROLE_PASSWORD", "errada", 1);
     try {
@@ -188,5 +188,10 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new PgBackendEnvironment);
+    // Answers or drivers a test queued and no dialog used fail that test.
+    framework::DialogScript::setUnusedHandler([](const QString& what) {
+        if (!::testing::Test::HasFailure()) ADD_FAILURE() << "DialogScript: " << what.toStdString();
+    });
     return RUN_ALL_TESTS();
 }

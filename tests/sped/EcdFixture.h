@@ -13,6 +13,7 @@
 #include "hostdb/schema/Database.h"
 #include "sped/ecd/EcdGenerator.h"
 #include "sped/ecd/EcdLayout.h"
+#include "sped/ecd/EcdStructure.h"
 
 // Options of the ECD of a computation as the dialog fills them: its company
 // and period, the head office and the company's active own branches, order 1.
@@ -90,7 +91,7 @@ class EcdFixture : public ::testing::Test {
         location_ = newDatabaseLocation();
         db = hostdb::openDatabase(location_, true);
         buildCompany();
-        if (skip) GTEST_SKIP() << "PostgreSQL não configurado (KALVO_TEST_PG)";
+        if (skip) KALVO_SKIP_WITHOUT_PG();
     }
 
     // The small company above on the current database.
@@ -318,7 +319,29 @@ class EcdFixture : public ::testing::Test {
     static void checkWholeFile(const std::vector<Record>& recs) {
         std::map<std::string, int64_t> perReg;
         std::map<char, int64_t> perBlock;
-        countLines(recs, sped::ecd::layout900(), perReg, perBlock);
+        for (const auto& r : recs) {
+            ASSERT_FALSE(r.empty());
+            ++perReg[r[0]];
+            ++perBlock[r[0][0]];
+        }
+        // Field counts against the published layout's table, kept apart from
+        // the field lists the generator writes from.
+        const sped::StructureRules& published = sped::ecd::ecdStructure900();
+        std::map<std::string, size_t> seen;
+        for (const auto& r : recs) {
+            ++seen[r[0]];
+            if (auto by = published.fieldsDeclaredBy.find(r[0]);
+                by != published.fieldsDeclaredBy.end()) {
+                EXPECT_EQ(r.size(), 1 + seen[by->second]) << "field count of " << r[0];
+                continue;
+            }
+            auto count = published.fieldCounts.find(r[0]);
+            if (count == published.fieldCounts.end()) {
+                ADD_FAILURE() << r[0] << " is not a register of the published layout";
+                continue;
+            }
+            EXPECT_EQ(r.size(), static_cast<size_t>(count->second)) << "field count of " << r[0];
+        }
         for (const auto& r : recs)
             for (const auto& f : r) EXPECT_EQ(f.find("QTD_LIN_"), std::string::npos) << r[0];
         for (const auto& r : recs) {

@@ -566,6 +566,25 @@ TEST_F(EcdFixture, FileNamesAreDistinctWithoutTxt) {
     EXPECT_EQ(ecdFiles, 1);  // neither the work nor the stamped file is left
 }
 
+// Started inside the caller's transaction, the run writes the journal on the
+// caller's session: an entry the caller has not committed yet is in I200 and
+// I250 like the others, with the block counts agreeing (a second session would
+// not see it).
+TEST_F(EcdFixture, InsideTheCallersTransactionTheJournalSeesItsEntries) {
+    db->startTransaction();
+    entry(300, hostdb::Date(2024, 8, 5), 0, {{3, 'D', 70.0, 0}, {12, 'C', 70.0, 0}});
+    auto recs = generate();
+    if (db->inTransaction()) db->rollback();
+    checkWholeFile(recs);
+    auto i200 = only(recs, "I200");
+    ASSERT_EQ(i200.size(), 4u);
+    EXPECT_EQ(i200[2], (Record{"I200", "300", "05082024", "70", "N", ""}));
+    int items = 0;
+    for (const auto& r : only(recs, "I250"))
+        if (r[3] == "70") ++items;
+    EXPECT_EQ(items, 2);
+}
+
 // A completed copy that fails the structural check never replaces the final
 // file: the copy goes, the work file stays, the fault names its line.
 TEST_F(EcdFixture, StructureFaultLeavesTheFinalFileAlone) {

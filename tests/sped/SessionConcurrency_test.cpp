@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -88,7 +89,9 @@ TEST_F(SessionConcurrency, ScratchListsOfTwoGeneratingSessionsStayApart) {
                 std::unique_lock<std::mutex> lock(m);
                 paused = true;
                 cv.notify_all();
-                cv.wait(lock, [&] { return secondDone; });
+                // Bounded, so a second run that never ends fails the case.
+                if (!cv.wait_for(lock, std::chrono::minutes(2), [&] { return secondDone; }))
+                    error += "a segunda geração não terminou em 2 minutos; ";
             });
             first = readFile(r.finalPath);
         } catch (const std::exception& e) {
@@ -100,11 +103,13 @@ TEST_F(SessionConcurrency, ScratchListsOfTwoGeneratingSessionsStayApart) {
     });
     {
         std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [&] { return paused; });
+        if (!cv.wait_for(lock, std::chrono::minutes(2), [&] { return paused; }))
+            error += "a primeira geração não chegou aos registros em 2 minutos; ";
     }
     try {
         second = alone(head);
     } catch (const std::exception& e) {
+        std::lock_guard<std::mutex> lock(m);
         error += e.what();
     }
     {

@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QTest>
+#include <cstdio>
 #include <memory>
 
+#include "framework/DialogScript.h"
+#include "support/PgTestServer.h"
 #include "support/TestRegistry.h"
 
 std::vector<TestFactory>& testRegistry() {
@@ -10,9 +13,22 @@ std::vector<TestFactory>& testRegistry() {
 }
 
 int main(int argc, char** argv) {
+    // The "pg." copy without a server: skipped with its reason, failed under CI.
+    if (testBackendIsPostgres() && pgTestConnInfo().empty()) {
+        std::fprintf(stderr, "%s\n",
+                     pgRequired() ? KALVO_PG_MISSING " e CI=true exige o servidor"
+                                  : KALVO_PG_MISSING "; as janelas não foram testadas no servidor");
+        return pgRequired() ? 1 : kSkipExitCode;
+    }
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    // Answers or drivers a test queued and no dialog used fail that test (once:
+    // a test already failed may well have stopped before its dialogs came).
+    framework::DialogScript::setUnusedHandler([](const QString& what) {
+        if (!QTest::currentTestFailed())
+            QTest::qFail(qPrintable("DialogScript: " + what), __FILE__, __LINE__);
+    });
     int failed = 0;
     for (auto& make : testRegistry()) {
         std::unique_ptr<QObject> test(make());

@@ -5,6 +5,11 @@
 
 namespace hostdb::demo {
 
+// The closed year of the demo that the host and the command line build by
+// default: one that both generators serve (ECD 9.00 from 2020, ECF 0010 from
+// 2023), so that a new user can generate both files from it.
+inline constexpr int kDemoClosedYear = 2023;
+
 struct DemoOptions {
     // Ordinary journal items over the two years (closing entries come on top).
     int64_t items = 6000;

@@ -165,7 +165,10 @@ EcdRun::EcdRun(hostdb::Connection& c, const EcdOptions& options, const EcdLayout
       company_(options.company),
       progress_(progress) {
     out_ = std::make_unique<SpedWriter>(workFile);
-    if (progress) out_->onProgress(progress, 200);
+    // The journal's lines written so far on its own session count too, so the
+    // figure grows steadily instead of jumping when the journal is taken in.
+    if (progress)
+        out_->onProgress([this](int64_t n) { progress_(n + journalLines_.load()); }, 200);
 }
 
 EcdRun::~EcdRun() {
@@ -954,6 +957,7 @@ void EcdRun::writeI200() {
     while (journal_.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
         if (progress_) progress_(out_->records() + journalLines_.load());
     journal_.get();  // the journal's own failure, if any
+    journalLines_ = 0;  // from here on they are the writer's own
     out_->append(*journalOut_);
     std::filesystem::remove(journalOut_->path());
     journalOut_.reset();

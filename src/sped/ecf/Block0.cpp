@@ -12,6 +12,7 @@
 #include "sped/BalanceIndex.h"
 #include "sped/NumberFormat.h"
 #include "sped/ecf/EcfContext.h"
+#include "sped/ecf/EcfGenerator.h"
 #include "util/Encoding.h"
 
 namespace sped::ecf {
@@ -109,6 +110,32 @@ std::string mesBalRedText(const std::optional<hostdb::Date>& ini,
     return s;
 }
 
+// A required field the computation leaves empty, with no default the
+// layout's rules allow: the run stops before the file has any line.
+[[noreturn]] void refuse(const std::string& field, const std::string& what) {
+    throw EcfRefusal(field, "O campo obrigatório " + field + " (" + what +
+                                ") da ECF está vazio na apuração e não tem valor padrão: "
+                                "preencha-o e gere o arquivo novamente.");
+}
+
+std::string required(std::string value, const std::string& field, const std::string& what) {
+    if (value.empty()) refuse(field, what);
+    return value;
+}
+
+// A required field's value, or the layout's default when the computation
+// leaves it empty and the default can only be right.
+std::string orDefault(std::string value, const std::optional<std::string>& fallback,
+                      const std::string& field, const std::string& what) {
+    if (!value.empty()) return value;
+    if (!fallback) refuse(field, what);
+    return *fallback;
+}
+
+bool isDay(const std::optional<hostdb::Date>& d, int day, int month) {
+    return d && d->day() == day && d->month() == month;
+}
+
 }  // namespace
 
 void writeBlock0(EcfContext& ctx) {
@@ -163,48 +190,57 @@ void writeBlock0(EcfContext& ctx) {
     const bool identified = !co.empty() && !ap.empty();
 
     ctx.header = EcfHeader{};
+    const auto ini = optDate(col(ap, "DATA_INICIAL"));
+    const auto fim = optDate(col(ap, "DATA_FINAL"));
+    const std::string codScp = text(ap, "ECF_ECD_COD_SCP");
+    const std::string tipEcf = orDefault(
+        text(ap, "ECF_ECD_TIPO"), codScp.empty() ? std::optional<std::string>("0") : std::nullopt,
+        "0000.TIP_ECF", "indicador do tipo da ECF");
+
+    // Every record of the block is made, and its required fields checked,
+    // before the first line is written.
+    auto r0000 = ctx.record("0000");
     if (identified) {
-        auto r = ctx.record("0000");
+        auto& r = r0000;
         r.set("NOME_ESC", "LECF");
         r.set("COD_VER", ctx.layout.code);
-        r.set("CNPJ", trimmed(without(text(co, "CGC"), ".-/")));
-        r.set("NOME", trimmed(util::utf8Left(col(co, "RAZAO_SOCIAL").asString(), 100)));
-        r.set("IND_SIT_INI_PER", text(ap, "ECF_IND_SIT_INI_PER"));
-        r.set("SIT_ESPECIAL", text(ap, "ECF_SIT_ESPECIAL"));
+        r.set("CNPJ",
+              required(trimmed(without(text(co, "CGC"), ".-/")), "0000.CNPJ", "CNPJ da empresa"));
+        r.set("NOME", required(trimmed(util::utf8Left(col(co, "RAZAO_SOCIAL").asString(), 100)),
+                               "0000.NOME", "nome empresarial"));
+        // A period that starts on 1 January is a regular start; one that
+        // ends on 31 December has no special situation. Any other period must
+        // say which it is.
+        r.set("IND_SIT_INI_PER",
+              orDefault(text(ap, "ECF_IND_SIT_INI_PER"),
+                        isDay(ini, 1, 1) ? std::optional<std::string>("0") : std::nullopt,
+                        "0000.IND_SIT_INI_PER", "indicador do início do período"));
+        r.set("SIT_ESPECIAL",
+              orDefault(text(ap, "ECF_SIT_ESPECIAL"),
+                        isDay(fim, 31, 12) ? std::optional<std::string>("0") : std::nullopt,
+                        "0000.SIT_ESPECIAL", "indicador de situação especial"));
         if (col(ap, "ECF_SIT_ESPECIAL").asInt() == 6)
             r.set("PAT_REMAN_CIS", text(ap, "ECF_PAT_REMAN_CIS"));
         r.set("DT_SIT_ESP", dateOf(col(ap, "ECD_DATA_SIT_ESP")));
-        r.set("DT_INI", dateOf(col(ap, "DATA_INICIAL")));
-        r.set("DT_FIN", dateOf(col(ap, "DATA_FINAL")));
-        r.set("RETIFICADORA", text(ap, "ECF_RETIFICADORA"));
+        r.set("DT_INI",
+              required(dateOf(col(ap, "DATA_INICIAL")), "0000.DT_INI", "data inicial da apuração"));
+        r.set("DT_FIN",
+              required(dateOf(col(ap, "DATA_FINAL")), "0000.DT_FIN", "data final da apuração"));
+        r.set("RETIFICADORA", orDefault(text(ap, "ECF_RETIFICADORA"), "N", "0000.RETIFICADORA",
+                                        "indicador de retificadora"));
         r.set("NUM_REC", text(ap, "ECF_NUM_REC"));
-        r.set("TIP_ECF", text(ap, "ECF_ECD_TIPO"));
-        r.set("COD_SCP", text(ap, "ECF_ECD_COD_SCP"));
-        r.write(ctx.out);
-
-        EcfHeader& h = ctx.header;
-        h.present = true;
-        h.dataInicial = optDate(col(ap, "DATA_INICIAL"));
-        h.dataFinal = optDate(col(ap, "DATA_FINAL"));
-        h.formaApuracao = text(ap, "ECF_FORMA_APURACAO");
-        h.mesBalRed = h.formaApuracao == "A" ? text(ap, "ECF_MES_BAL_RED") : std::string();
-        h.formaTribPer = text(ap, "ECF_FORMA_TRIB_PER");
-        if (!col(ap, "ECF_FORMA_TRIBUTACAO").isNull())
-            h.formaTributacao = col(ap, "ECF_FORMA_TRIBUTACAO").asInt();
-        h.tipEscPre = text(ap, "ECF_TIP_ESC_PRE");
-        h.justificativa = text(ap, "ECF_JUSTITICATIVA_DIFERENCA");
+        r.set("TIP_ECF", tipEcf);
+        r.set("COD_SCP", codScp);
     }
 
-    ctx.record("0001").set("IND_DAD", identified ? "0" : "1").write(ctx.out);
-
     // 0010 reads the computation alone: it is written even without 0000.
+    auto r0010 = ctx.record("0010");
     {
-        auto ini = optDate(col(ap, "DATA_INICIAL"));
-        auto fim = optDate(col(ap, "DATA_FINAL"));
         const Value& forma = col(ap, "ECF_FORMA_TRIBUTACAO");
-        auto r = ctx.record("0010");
-        r.set("OPT_REFIS", text(ap, "ECF_OPT_REFIS"));
-        r.set("FORMA_TRIB", textOf(forma));
+        auto& r = r0010;
+        r.set("OPT_REFIS",
+              orDefault(text(ap, "ECF_OPT_REFIS"), "N", "0010.OPT_REFIS", "optante pelo Refis"));
+        r.set("FORMA_TRIB", required(textOf(forma), "0010.FORMA_TRIB", "forma de tributação"));
         r.set("FORMA_APUR", text(ap, "ECF_FORMA_APURACAO"));
         r.set("COD_QUALIF_PJ", text(ap, "ECF_COD_QUALIF_PJ"));
         r.set("FORMA_TRIB_PER", formaTribPerText(ini, fim, text(ap, "ECF_FORMA_TRIB_PER")));
@@ -216,18 +252,48 @@ void writeBlock0(EcfContext& ctx) {
             if (f != 1 && f != 2 && f != 6 && f != 8 && f != 9)
                 r.set("IND_REC_RECEITA", text(ap, "ECF_IND_REC_RECEITA"));
         }
-        r.write(ctx.out);
     }
 
-    {
-        auto r = ctx.record("0020");
-        for (auto f : ctx.layout.fields("0020")) {
-            std::string v = text(ap, column0020(f));
-            if (v.empty() && (f == "IND_PAIS_A_PAIS" || f == "IND_DEREX")) v = "N";
-            r.set(f, v);
+    // 0020: every field is required. The indicators answer "N" when left
+    // empty; the number of SCPs is 0 unless the company is an SCP's
+    // ostensible partner; the 9% rate of the CSLL is that of a company in
+    // general (qualification 01), the others must be chosen.
+    auto r0020 = ctx.record("0020");
+    for (auto f : ctx.layout.fields("0020")) {
+        const std::string field = "0020." + std::string(f);
+        std::optional<std::string> fallback = "N";
+        std::string what = "indicador " + std::string(f);
+        if (f == "IND_QTE_SCP") {
+            fallback = tipEcf == "1" ? std::nullopt : std::optional<std::string>("0");
+            what = "quantidade de SCP do sócio ostensivo";
+        } else if (f == "IND_ALIQ_CSLL") {
+            const std::string qualif = text(ap, "ECF_COD_QUALIF_PJ");
+            fallback = qualif.empty() || qualif == "01" || qualif == "1"
+                           ? std::optional<std::string>("1")
+                           : std::nullopt;
+            what = "alíquota da CSLL";
         }
-        r.write(ctx.out);
+        r0020.set(f, orDefault(text(ap, column0020(f)), fallback, field, what));
     }
+
+    if (identified) {
+        r0000.write(ctx.out);
+        EcfHeader& h = ctx.header;
+        h.present = true;
+        h.dataInicial = ini;
+        h.dataFinal = fim;
+        h.formaApuracao = text(ap, "ECF_FORMA_APURACAO");
+        h.mesBalRed = h.formaApuracao == "A" ? text(ap, "ECF_MES_BAL_RED") : std::string();
+        h.formaTribPer = text(ap, "ECF_FORMA_TRIB_PER");
+        if (!col(ap, "ECF_FORMA_TRIBUTACAO").isNull())
+            h.formaTributacao = col(ap, "ECF_FORMA_TRIBUTACAO").asInt();
+        h.tipEscPre = text(ap, "ECF_TIP_ESC_PRE");
+        h.justificativa = text(ap, "ECF_JUSTITICATIVA_DIFERENCA");
+    }
+
+    ctx.record("0001").set("IND_DAD", identified ? "0" : "1").write(ctx.out);
+    r0010.write(ctx.out);
+    r0020.write(ctx.out);
 
     if (ctx.layout.writes("0021") && text(ap, "ECF_IND_PJ_HAB") == "S") {
         auto r = ctx.record("0021");
@@ -261,8 +327,12 @@ void writeBlock0(EcfContext& ctx) {
         std::vector<std::string> line = {
             // The window may keep the number with its edit mask; the file
             // takes the digits alone, as for the company's CNPJ in 0000.
-            text(ap, p + "NOME"), without(text(ap, p + "CNPJ_CPF"), ".-/"), qualif,
-            text(ap, p + "CRC"),  text(ap, p + "EMAIL"),    text(ap, p + "FONE")};
+            text(ap, p + "NOME"),
+            without(text(ap, p + "CNPJ_CPF"), ".-/"),
+            qualif,
+            text(ap, p + "CRC"),
+            text(ap, p + "EMAIL"),
+            text(ap, p + "FONE")};
         bool repeated = false;
         for (const auto& s : signatories) repeated = repeated || s == line;
         if (!repeated) signatories.push_back(std::move(line));

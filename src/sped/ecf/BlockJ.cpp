@@ -38,17 +38,11 @@ std::unordered_multimap<int64_t, std::string> referentialCodes(EcfContext& ctx,
     return codes;
 }
 
-void writeJ050(EcfContext& ctx, const hostdb::Date& s, const hostdb::Date& e) {
-    // The books of the file, loaded here once for blocks J, K and L.
-    auto books = ecfBalancesForJ(ctx);
-    // Activity over the whole chart, inactive sub-accounts included.
-    auto period = books->balances().period(s, e, false);
-    std::vector<const ecd::Account*> rows;
-    for (const ecd::Account& a : books->chart().accounts())
-        if (a.ativa && a.levelOk() && period.aggregated(a.cls).hasActivity()) rows.push_back(&a);
-    ctx.record("J001").set("IND_DAD", rows.empty() ? "1" : "0").write(ctx.out);
+// The chart's lines: the accounts with activity over the period, each
+// analytic one followed by its referential codes.
+void writeJ050(EcfContext& ctx, const std::vector<const ecd::Account*>& rows, const hostdb::Date& s,
+               const hostdb::Date& e) {
     if (rows.empty()) return;
-
     auto codes = referentialCodes(ctx, s, e);
     for (const ecd::Account* a : rows) {
         auto r = ctx.record("J050");
@@ -63,31 +57,43 @@ void writeJ050(EcfContext& ctx, const hostdb::Date& s, const hostdb::Date& e) {
     }
 }
 
-void writeJ100(EcfContext& ctx, const hostdb::Date& s) {
+// The cost objects created up to the end of the start year.
+std::vector<SpedRecord> j100Lines(EcfContext& ctx, const hostdb::Date& s) {
     // Cost objects are shared by every company of the database.
     hostdb::Query q(ctx.c,
                     "SELECT DATA_CRIACAO, CODIGO_OBJETO_CUSTO, DESCRICAO FROM OBJETO_CUSTO"
                     " WHERE DATA_CRIACAO < :ATE ORDER BY CODIGO_OBJETO_CUSTO");
     q.bind("ATE", hostdb::Date(s.year() + 1, 1, 1));
+    std::vector<SpedRecord> lines;
     for (q.open(); !q.eof(); q.next()) {
-        auto r = ctx.record("J100");
+        auto& r = lines.emplace_back(ctx.record("J100"));
         r.set("DT_ALT", q.field(0).asDateTime().date().toDDMMYYYY());
         r.set("COD_CCUS", q.field(1).asInt());
         r.set("CCUS", trimmed(q.field(2).asString()));
-        r.write(ctx.out);
     }
+    return lines;
 }
 
 }  // namespace
 
 void writeBlockJ(EcfContext& ctx) {
     const EcfHeader& h = ctx.header;
+    std::vector<const ecd::Account*> rows;
+    std::vector<SpedRecord> j100;
     if (h.taxFormCondition() && h.dataInicial && h.dataFinal) {
-        writeJ050(ctx, *h.dataInicial, *h.dataFinal);
-        writeJ100(ctx, *h.dataInicial);
-    } else {
-        ctx.record("J001").set("IND_DAD", "1").write(ctx.out);
+        // The books of the file, loaded here once for blocks J, K and L.
+        auto books = ecfBalancesForJ(ctx);
+        // Activity over the whole chart, inactive sub-accounts included.
+        auto period = books->balances().period(*h.dataInicial, *h.dataFinal, false);
+        for (const ecd::Account& a : books->chart().accounts())
+            if (a.ativa && a.levelOk() && period.aggregated(a.cls).hasActivity())
+                rows.push_back(&a);
+        j100 = j100Lines(ctx, *h.dataInicial);
     }
+    // The block has data when it writes any line between J001 and J990.
+    ctx.record("J001").set("IND_DAD", rows.empty() && j100.empty() ? "1" : "0").write(ctx.out);
+    if (h.dataInicial && h.dataFinal) writeJ050(ctx, rows, *h.dataInicial, *h.dataFinal);
+    for (auto& r : j100) r.write(ctx.out);
     ctx.closeBlock('J', "J990");
 }
 

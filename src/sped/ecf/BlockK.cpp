@@ -1,6 +1,7 @@
 // Block K: the balances of the accounts per period of the K030 list and their
 // referential mapping, with the justified differences after the last period.
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,14 @@ bool mappedInYear(const EcfBalances& data, int64_t account, int year) {
                        [&](const RefMapping& m) { return !m.anoFim || *m.anoFim == year; });
 }
 
-void writeK155(EcfContext& ctx, const EcfBalances& data, const EcfPeriod& per, PeriodLines& lines) {
+// Accounts whose K155 or K355 lines go without their referential mapping
+// lines (which the layout requires), named once each in the run's notices.
+struct Unmapped {
+    std::set<std::string> k156, k356;
+};
+
+void writeK155(EcfContext& ctx, const EcfBalances& data, const EcfPeriod& per, PeriodLines& lines,
+               Unmapped& unmapped) {
     const PeriodBalances& bal = data.balances();
     const auto period = bal.period(per.dtIni, per.dtFin);
     for (const ecd::Account& a : data.chart().accounts()) {
@@ -67,11 +75,13 @@ void writeK155(EcfContext& ctx, const EcfBalances& data, const EcfPeriod& per, P
             .write(ctx.out);
         lines.k155.push_back({a.cls, b});
 
-        // The mapped codes, only when the account itself has dated totals in
-        // the period.
-        if (bal.rows(a.id, per.dtIni, per.dtFin) == 0) continue;
+        // Every K155 has its mapping lines, in every period, moved or not:
+        // the referential balances of L100 are their sum.
         const std::vector<std::string> codes = codesInForce(data, a.id);
-        if (codes.empty()) continue;
+        if (codes.empty()) {
+            unmapped.k156.insert(a.cls);
+            continue;
+        }
         const AccountBalance own = bal.own(a.id, per.dtIni, per.dtFin);
         for (const std::string& code : codes)
             ctx.record("K156")
@@ -84,10 +94,10 @@ void writeK155(EcfContext& ctx, const EcfBalances& data, const EcfPeriod& per, P
     }
 }
 
-void writeK355(EcfContext& ctx, const EcfBalances& data, const EcfPeriod& per, PeriodLines& lines) {
+void writeK355(EcfContext& ctx, const EcfBalances& data, const EcfPeriod& per, PeriodLines& lines,
+               Unmapped& unmapped) {
     const Date& s = per.dtIni;
     const Date& e = per.dtFin;
-    const std::optional<Date> closing = data.closingDate(s, e);
     for (const ecd::Account& a : data.chart().accounts()) {
         if (!a.ativa || a.grupo != 4 || !data.hasResultItems(a.id)) continue;
         const ResultMovement m = data.result(a.id, s, e);
@@ -98,17 +108,33 @@ void writeK355(EcfContext& ctx, const EcfBalances& data, const EcfPeriod& per, P
             .write(ctx.out);
         lines.k355.push_back({a.cls, m.movement});
 
-        // The referential account of an account closed on the closing date.
-        if (!closing || data.closedOn(*closing).count(a.id) == 0) continue;
+        // Its referential account in every period, not only in the one that
+        // holds the year-end closing: each period's result is mapped.
         const std::optional<int64_t> ref = data.referentialAt(a.id, s);
         const RefAccount* p = ref ? data.plan(*ref) : nullptr;
-        if (!p || !p->validFor(s, e, data.today())) continue;
-        if (Pkg::NIVEL(p->codigo).value_or(0) != 1 && !a.parentCls) continue;
+        if (!p || !p->validFor(s, e, data.today()) ||
+            (Pkg::NIVEL(p->codigo).value_or(0) != 1 && !a.parentCls)) {
+            unmapped.k356.insert(a.cls);
+            continue;
+        }
         ctx.record("K356")
             .set("COD_CTA_REF", p->codigo)
             .setBalance("VL_SLD_FIN", "IND_VL_SLD_FIN", m.movement)
             .write(ctx.out);
     }
+}
+
+// "1.1.01, 1.1.02 e mais 3"
+std::string accountList(const std::set<std::string>& accounts) {
+    constexpr size_t kShown = 10;
+    std::string text;
+    size_t n = 0;
+    for (const std::string& a : accounts) {
+        if (n == kShown) break;
+        text += (n++ ? ", " : "") + a;
+    }
+    if (accounts.size() > kShown) text += " e mais " + std::to_string(accounts.size() - kShown);
+    return text;
 }
 
 void writeJustified(EcfContext& ctx, const std::vector<PeriodLines>& all,
@@ -143,9 +169,11 @@ void writeBlockK(EcfContext& ctx) {
     // Asked before K001 is written: data loaded by an earlier block K at the
     // same writer address must never pass for this file's.
     auto data = ecfBalancesForK(ctx, !periods.empty());
-    ctx.record("K001").set("IND_DAD", 0).write(ctx.out);
+    // Without periods the block holds no line between K001 and K990.
+    ctx.record("K001").set("IND_DAD", periods.empty() ? 1 : 0).write(ctx.out);
     std::vector<PeriodLines> all;
     all.reserve(periods.size());
+    Unmapped unmapped;
     for (const EcfPeriod& per : periods) {
         PeriodLines& lines = all.emplace_back();
         lines.period = &per;
@@ -154,13 +182,24 @@ void writeBlockK(EcfContext& ctx) {
             .set("DT_FIN", per.dtFin.toDDMMYYYY())
             .set("PER_APUR", per.perApur)
             .write(ctx.out);
-        writeK155(ctx, *data, per, lines);
-        writeK355(ctx, *data, per, lines);
+        writeK155(ctx, *data, per, lines, unmapped);
+        writeK355(ctx, *data, per, lines, unmapped);
     }
     const std::string justificativa = trimmed(ctx.header.justificativa);
     if (!justificativa.empty() && ctx.layout.writes("K915"))
         writeJustified(ctx, all, justificativa);
     ctx.closeBlock('K', "K990");
+
+    if (!unmapped.k156.empty())
+        ctx.avisos.push_back(
+            "Bloco K: contas patrimoniais sem conta referencial em vigor (registro K155 sem o "
+            "K156 que o leiaute exige): " +
+            accountList(unmapped.k156) + ".");
+    if (!unmapped.k356.empty())
+        ctx.avisos.push_back(
+            "Bloco K: contas de resultado sem conta referencial válida no período (registro "
+            "K355 sem o K356 que o leiaute exige): " +
+            accountList(unmapped.k356) + ".");
 }
 
 }  // namespace sped::ecf

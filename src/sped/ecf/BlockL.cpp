@@ -23,8 +23,11 @@ std::string nivelText(const std::string& codigo) {
     return n ? std::to_string(*n) : std::string();
 }
 
-// The analytic referential accounts with the active accounts mapped to them
-// in force (ANO_FIM null), ordered by code.
+// The analytic referential accounts with the active balance-sheet accounts
+// (groups 1 to 3) mapped to them in force (ANO_FIM null), ordered by code.
+// L100 is the balance sheet: each of its codes is the sum of the K156 lines
+// of the code, which only balance-sheet accounts have; the result accounts'
+// codes belong to L300.
 struct RefGroup {
     const RefAccount* plan = nullptr;
     std::vector<std::string> accounts;  // classifications, once each
@@ -33,7 +36,7 @@ struct RefGroup {
 std::vector<RefGroup> referentialGroups(const EcfBalances& data) {
     std::map<int64_t, RefGroup> byPlan;
     for (const ecd::Account& a : data.chart().accounts()) {
-        if (!a.ativa) continue;
+        if (!a.ativa || a.grupo > 3) continue;
         for (const RefMapping& m : data.mappings(a.id)) {
             if (m.anoFim) continue;
             const RefAccount* p = data.plan(m.plano);
@@ -115,12 +118,15 @@ std::string indAvalEstoq(EcfContext& ctx) {
 // The result of the period by referential code, from the result items.
 void writeL300(EcfContext& ctx, const EcfBalances& data, const Date& s, const Date& e) {
     const auto valid = [&](const RefAccount* p) { return p && p->validFor(s, e, e); };
-    // First characters of the active result accounts closed in the period
-    // through a valid referential account.
+    // First characters of the active result accounts with items in the
+    // period through a valid referential account. Every period of L030 has
+    // its result, whether or not the year-end closing falls in it, as every
+    // K355 has its K356.
     std::string firsts;
     for (const ecd::Account& a : data.chart().accounts()) {
         if (!a.ativa || a.grupo != 4 || a.clsRaw.empty() || !data.hasResultItems(a.id)) continue;
-        if (data.result(a.id, s, e).closingItems == 0) continue;
+        const ResultMovement m = data.result(a.id, s, e);
+        if (m.items == 0 && m.closingItems == 0) continue;
         const auto& maps = data.mappings(a.id);
         if (std::any_of(maps.begin(), maps.end(),
                         [&](const RefMapping& m) { return valid(data.plan(m.plano)); }) &&
@@ -188,13 +194,15 @@ void writeBlockL(EcfContext& ctx) {
     const std::vector<EcfPeriod> periods = l030Periods(h);
     std::shared_ptr<const EcfBalances> data;
     std::vector<RefGroup> groups;
-    bool hasData = false;
-    if (h.dataInicial && h.dataFinal) {
+    if (!periods.empty()) {
         data = ecfBalancesForL(ctx);
         groups = referentialGroups(*data);
-        hasData = !l100Lines(*data, groups, *h.dataInicial, *h.dataFinal).empty();
+    } else {
+        ctx.books.reset();  // block L is the books' last reader
     }
-    ctx.record("L001").set("IND_DAD", hasData ? 0 : 1).write(ctx.out);
+    // The block has data when it writes its periods (each with its L200),
+    // whatever their balances; without periods it writes nothing else.
+    ctx.record("L001").set("IND_DAD", periods.empty() ? 1 : 0).write(ctx.out);
 
     const bool withL210 =
         (h.formaTribPer == "R" || h.formaTribPer == "E") && ctx.layout.writes("L210");

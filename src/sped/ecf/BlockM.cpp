@@ -11,6 +11,7 @@
 #include "hostdb/Query.h"
 #include "sped/NumberFormat.h"
 #include "sped/ecf/EcfContext.h"
+#include "sped/ecf/EcfPeriods.h"
 #include "util/Encoding.h"
 
 namespace sped::ecf {
@@ -47,40 +48,6 @@ Decimal decimalOf(const Value& v) {
 
 std::string amountOf(const Value& v) {
     return v.isNull() ? std::string() : formatGeneral(decimalOf(v));
-}
-
-std::string twoDigits(int v) {
-    return (v < 10 ? "0" : "") + std::to_string(v);
-}
-
-// ---- M030
-
-struct Period {
-    Date ini, fin;
-    std::string per;
-};
-
-// Fixed quarters, or the year and its months counted from 1 January, whatever
-// months the computation covers (unlike the K030 and L030 lists).
-std::vector<Period> periodList(const EcfHeader& h) {
-    std::vector<Period> list;
-    if (!h.taxFormCondition() || !h.dataInicial || !h.dataFinal) return list;
-    const Date start = *h.dataInicial, end = *h.dataFinal;
-    const int y0 = start.year(), y1 = end.year();
-    const bool quarterly =
-        h.formaApuracao == "T" || (h.formaApuracao == "A" && h.formaTributacao == 2);
-    if (quarterly) {
-        list.push_back({Date(y0, 1, 1), Date(y1, 3, 31), "T01"});
-        list.push_back({Date(y0, 4, 1), Date(y1, 6, 30), "T02"});
-        list.push_back({Date(y0, 7, 1), Date(y1, 9, 30), "T03"});
-        list.push_back({Date(y0, 10, 1), end, "T04"});
-    } else if (h.formaApuracao == "A") {
-        list.push_back({start, end, "A00"});
-        for (int m = 1; m <= 12; ++m)
-            list.push_back({Date(y0, 1, 1), m == 12 ? end : Date(y1, m, 1).lastDayOfMonth(),
-                            "A" + twoDigits(m)});
-    }
-    return list;
 }
 
 // ---- Part A of one book
@@ -130,6 +97,7 @@ struct Entry {
     Date ini, fin;
     Value valor;
     std::string historico, codigo, descricao, tipoLancamento;
+    bool label = false;  // a title line of the official table (TIPO 'R')
     std::vector<PartBLink> parteB;
     std::vector<AccountLink> contas;
 
@@ -151,7 +119,7 @@ std::vector<Entry> loadBook(hostdb::Connection& c, const Book& b, int64_t comput
 
     Query q(c, "SELECT A." + id +
                    ", A.DATA_INICIAL, A.DATA_FINAL, A.VALOR, A.HISTORICO,"
-                   " T.CODIGO_LANCAMENTO, T.DESCRICAO_LANCAMENTO, T.TIPO_LANCAMENTO FROM " +
+                   " T.CODIGO_LANCAMENTO, T.DESCRICAO_LANCAMENTO, T.TIPO_LANCAMENTO, T.TIPO FROM " +
                    b.table + " A JOIN " + b.typeTable + " T ON T." + typeId + " = A." + typeId +
                    ofComputation + " ORDER BY A." + id);
     q.bind("ID", computation);
@@ -165,6 +133,7 @@ std::vector<Entry> loadBook(hostdb::Connection& c, const Book& b, int64_t comput
         e.codigo = textOf(q.field(5));
         e.descricao = textOf(q.field(6));
         e.tipoLancamento = textOf(q.field(7));
+        e.label = textOf(q.field(8)) == "R";
         byId[e.id] = entries.size();
         entries.push_back(std::move(e));
     }
@@ -242,11 +211,25 @@ int compareCodes(std::string_view a, std::string_view b) {
     return compareCodes(ra, rb);
 }
 
-// The lines of one period in file order.
-std::vector<const Entry*> linesOf(const std::vector<Entry>& book, const Period& p) {
+// Whether a stored line belongs to a period row. The books keep whole
+// calendar quarters, while a quarter row is cut to the computation period:
+// a quarter row takes the lines of its own dates or of its whole calendar
+// quarter; the year and the months take the lines of their own dates.
+bool inPeriod(const Entry& e, const EcfPeriod& p) {
+    if (e.ini == p.dtIni && e.fin == p.dtFin) return true;
+    if (p.perApur.front() != 'T') return false;
+    const int last = 3 * (p.perApur.back() - '0');
+    const Date first(p.dtFin.year(), last - 2, 1);
+    const Date end = Date(p.dtFin.year(), last, 1).lastDayOfMonth();
+    return (e.ini == p.dtIni || e.ini == first) && (e.fin == p.dtFin || e.fin == end);
+}
+
+// The lines of one period in file order. Label lines title the official
+// table on screen and are not to be written to the file.
+std::vector<const Entry*> linesOf(const std::vector<Entry>& book, const EcfPeriod& p) {
     std::vector<const Entry*> list;
     for (const auto& e : book)
-        if (e.ini == p.ini && e.fin == p.fin) list.push_back(&e);
+        if (inPeriod(e, p) && !e.label) list.push_back(&e);
     std::stable_sort(list.begin(), list.end(), [](const Entry* x, const Entry* y) {
         if (int c = compareCodes(x->codigo, y->codigo)) return c < 0;
         return x->codigo < y->codigo;
@@ -261,7 +244,10 @@ void writeLine(EcfContext& ctx, const Book& b, const Entry& e) {
     ctx.record(b.entryReg)
         .set("CODIGO", e.codigo)
         .set("DESCRICAO", e.descricao)
-        .set("TIPO_LANCAMENTO", e.tipoLancamento)
+        // 'R' titles the table on screen and is no type the file takes; the
+        // totals the table marks so go out without a type (the field is
+        // optional).
+        .set("TIPO_LANCAMENTO", e.tipoLancamento == "R" ? std::string() : e.tipoLancamento)
         .set("IND_RELACAO", e.relacao())
         .set("VALOR", amountOf(e.valor))
         .set("HIST_LAN_LAL", e.historico)
@@ -283,8 +269,9 @@ void writeLine(EcfContext& ctx, const Book& b, const Entry& e) {
     }
 }
 
-bool nonZero(const Value& v) {
-    return !v.isNull() && !decimalOf(v).isZero();
+// The books of the real profit: taxation forms 1 to 4.
+bool realProfit(const EcfHeader& h) {
+    return h.formaTributacao && *h.formaTributacao >= 1 && *h.formaTributacao <= 4;
 }
 
 }  // namespace
@@ -293,6 +280,13 @@ bool nonZero(const Value& v) {
 // older layouts (block written only for 'R'/'E', lines under A00 only, fixed
 // M010 fields) would be switches read here.
 void writeBlockM(EcfContext& ctx) {
+    // Presumed and arbitrated profit and the immune and exempt keep no LALUR
+    // or LACS: the block opens without data and closes.
+    if (!realProfit(ctx.header)) {
+        ctx.record("M001").set("IND_DAD", 1).write(ctx.out);
+        ctx.closeBlock('M', "M990");
+        return;
+    }
     const bool lacs = ctx.layout.writes("M350");
     const std::vector<Entry> lalurBook = loadBook(ctx.c, kLalur, ctx.computation);
     const std::vector<Entry> lacsBook =
@@ -306,25 +300,18 @@ void writeBlockM(EcfContext& ctx) {
     // Part B accounts of both taxes; only those with a standard code give M010.
     Query pb(ctx.c,
              "SELECT P.CODIGO_CONTA, P.DESCRICAO, P.DATA_CRIACAO, R.CODIGO_TABELA_RFB,"
-             " P.DATA_LIMITE, P.TIPO_TRIBUTO, P.SALDO_INICIAL, P.TIPO, P.CNPJ,"
-             " R.ID_APURACAO_LALUR_TABELA_RFB"
-             " FROM APURACAO_LALUR_CONTAS_PARTEB P LEFT JOIN APURACAO_LALUR_TABELA_RFB R"
+             " P.DATA_LIMITE, P.TIPO_TRIBUTO, P.SALDO_INICIAL, P.TIPO, P.CNPJ"
+             " FROM APURACAO_LALUR_CONTAS_PARTEB P JOIN APURACAO_LALUR_TABELA_RFB R"
              " ON R.ID_APURACAO_LALUR_TABELA_RFB = P.ID_APURACAO_LALUR_TABELA_RFB"
              " WHERE P.ID_APURACAO_CONTABIL = :ID ORDER BY P.ID_LALUR_CONTAS_PARTEB");
     pb.bind("ID", ctx.computation);
-    auto m010 = ctx.record("M010");
-    auto hasValue = [](const std::vector<Entry>& book) {
-        return std::any_of(book.begin(), book.end(),
-                           [](const Entry& e) { return nonZero(e.valor); });
-    };
     pb.open();
-    const bool hasParteB = !pb.eof();
-    ctx.record("M001")
-        .set("IND_DAD", hasParteB || hasValue(lalurBook) || hasValue(lacsBook) ? 0 : 1)
-        .write(ctx.out);
+    const std::vector<EcfPeriod> periods = m030Periods(ctx.header);
+    // The block has data when it writes any line between M001 and M990.
+    ctx.record("M001").set("IND_DAD", !pb.eof() || !periods.empty() ? 0 : 1).write(ctx.out);
 
+    auto m010 = ctx.record("M010");
     for (; !pb.eof(); pb.next()) {
-        if (pb.field(9).isNull()) continue;
         std::string criacao = dateOf(pb.field(2));
         std::string tributo = textOf(pb.field(5));
         m010.set("COD_CTA_B", textOf(pb.field(0)))
@@ -343,10 +330,10 @@ void writeBlockM(EcfContext& ctx) {
     const std::string forma(util::trimmed(ctx.header.formaTribPer));
     const bool partA = forma == "R" || forma == "E";
     auto m030 = ctx.record("M030");
-    for (const Period& p : periodList(ctx.header)) {
-        m030.set("DT_INI", p.ini.toDDMMYYYY())
-            .set("DT_FIN", p.fin.toDDMMYYYY())
-            .set("PER_APUR", p.per)
+    for (const EcfPeriod& p : periods) {
+        m030.set("DT_INI", p.dtIni.toDDMMYYYY())
+            .set("DT_FIN", p.dtFin.toDDMMYYYY())
+            .set("PER_APUR", p.perApur)
             .write(ctx.out);
         if (!partA) continue;
         for (const Entry* e : linesOf(lalurBook, p)) writeLine(ctx, kLalur, *e);

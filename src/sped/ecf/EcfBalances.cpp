@@ -40,17 +40,6 @@ EcfBalances::EcfBalances(hostdb::Connection& c, int64_t company, const EcfHeader
         std::make_unique<PeriodBalances>(c, company, kEcfBranchList, edges_, std::move(accounts));
     loadReferential();
     if (edges_.size() > 1) loadResults();
-
-    hostdb::Query q(c,
-                    "SELECT E.DATA_BASE, C.DATA_FINAL FROM ENCERRAMENTO_EXERCICIO E"
-                    " JOIN CONFIGURACAO_EXERCICIO C"
-                    "  ON C.ID_CONFIGURACAO_EXERCICIO = E.ID_CONFIGURACAO_EXERCICIO"
-                    " WHERE C.CODIGO_EMPRESA = :EMPRESA AND E.DATA_CANCELAMENTO IS NULL"
-                    " ORDER BY C.DATA_INICIO, C.DATA_FINAL, E.DATA_BASE,"
-                    " E.ID_ENCERRAMENTO_EXERCICIO");
-    q.bind("EMPRESA", company);
-    for (q.open(); !q.eof(); q.next())
-        closings_.push_back({q.field(0).asDate(), dateOf(q.field(1))});
 }
 
 void EcfBalances::loadReferential() {
@@ -183,28 +172,6 @@ ResultMovement EcfBalances::result(int64_t account, const hostdb::Date& s,
     const ResultCell& lo = results_[it->second * n + edges_.index(s)];
     const ResultCell& hi = results_[it->second * n + edges_.index(e.addDays(1))];
     return {hi.movement - lo.movement, hi.items - lo.items, hi.closingItems - lo.closingItems};
-}
-
-std::optional<hostdb::Date> EcfBalances::closingDate(const hostdb::Date& s,
-                                                     const hostdb::Date& e) const {
-    for (const Closing& cl : closings_)
-        if (s <= cl.base && cl.base <= e) return cl.configFinal;
-    return std::nullopt;
-}
-
-const std::set<int64_t>& EcfBalances::closedOn(const hostdb::Date& d) const {
-    auto it = closedOn_.find(d);
-    if (it != closedOn_.end()) return it->second;
-    std::set<int64_t>& accounts = closedOn_[d];
-    hostdb::Query q(c_,
-                    "SELECT DISTINCT I.CODIGO_CONTA_CONTABIL FROM LANCAMENTO_CONTABIL L"
-                    " JOIN ITEM_LANCAMENTO_CONTABIL I"
-                    "  ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
-                    " WHERE L.CODIGO_EMPRESA = :EMPRESA AND L.ORIGEM = 9"
-                    " AND L.DATA >= :DIA AND L.DATA < :DIA_SEGUINTE");
-    q.bind("EMPRESA", company_).bind("DIA", d).bind("DIA_SEGUINTE", d.addDays(1));
-    for (q.open(); !q.eof(); q.next()) accounts.insert(q.field(0).asInt());
-    return accounts;
 }
 
 std::shared_ptr<const EcfBalances> ecfBalancesForJ(EcfContext& ctx) {

@@ -47,8 +47,8 @@ struct ResultMovement {
 
 // What blocks K and L read from the books, loaded once for every period of
 // both lists: the chart, the referential mappings, the dated totals by
-// bucket between the period edges, the result-account items by bucket and
-// the year-end closings. Every period is then computed in memory.
+// bucket between the period edges and the result-account items by bucket.
+// Every period is then computed in memory.
 class EcfBalances {
   public:
     EcfBalances(hostdb::Connection& c, int64_t company, const EcfHeader& header);
@@ -66,13 +66,6 @@ class EcfBalances {
     ResultMovement result(int64_t account, const hostdb::Date& s, const hostdb::Date& e) const;
     bool hasResultItems(int64_t account) const { return resultPos_.count(account) != 0; }
 
-    // The closing date of the period: the final date of the fiscal-year
-    // configuration of the first closing (not cancelled) dated from s to e,
-    // by the configurations' dates.
-    std::optional<hostdb::Date> closingDate(const hostdb::Date& s, const hostdb::Date& e) const;
-    // The accounts with items of closing entries of the company on that day.
-    const std::set<int64_t>& closedOn(const hostdb::Date& d) const;
-
     // The database's day, the open end of a referential validity.
     const hostdb::Date& today() const { return today_; }
 
@@ -81,10 +74,6 @@ class EcfBalances {
         Decimal movement;
         int64_t items = 0;
         int64_t closingItems = 0;
-    };
-    struct Closing {
-        hostdb::Date base;
-        std::optional<hostdb::Date> configFinal;
     };
     void loadReferential();
     void loadResults();
@@ -99,8 +88,6 @@ class EcfBalances {
     std::unordered_map<int64_t, int64_t> ownPlan_;  // CONTA_CONTABIL.ID_PLANO_CONTAS_REFERENCIAL
     std::unordered_map<int64_t, size_t> resultPos_;
     std::vector<ResultCell> results_;  // per account with items x edges, running
-    std::vector<Closing> closings_;    // by configuration dates
-    mutable std::map<hostdb::Date, std::set<int64_t>> closedOn_;
     hostdb::Date today_;
 };
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hostdb/Connection.h"
 #include "hostdb/Date.h"
@@ -23,9 +24,9 @@ constexpr int kEcfBranchList = 3;
 struct EcfHeader {
     bool present = false;  // 0000 produced a line
     std::optional<hostdb::Date> dataInicial, dataFinal;
-    std::string formaApuracao;  // ECF_FORMA_APURACAO: "A" annual, "T" quarterly
-    std::string mesBalRed;      // ECF_MES_BAL_RED when annual, else blank
-    std::string formaTribPer;   // ECF_FORMA_TRIB_PER
+    std::string formaApuracao;               // ECF_FORMA_APURACAO: "A" annual, "T" quarterly
+    std::string mesBalRed;                   // ECF_MES_BAL_RED when annual, else blank
+    std::string formaTribPer;                // ECF_FORMA_TRIB_PER
     std::optional<int64_t> formaTributacao;  // ECF_FORMA_TRIBUTACAO
     std::string tipEscPre;                   // ECF_TIP_ESC_PRE
     std::string justificativa;               // ECF_JUSTITICATIVA_DIFERENCA
@@ -46,6 +47,9 @@ struct EcfContext {
     EcfHeader header;
     // The books read by blocks J, K and L, loaded once per file.
     std::shared_ptr<const EcfBalances> books;
+    // What the run must tell the user beside the file: lines the layout
+    // requires that the books could not give, blocks left to be completed.
+    std::vector<std::string> avisos;
 
     // A record of this layout, cleared, ready to be filled by field name.
     SpedRecord record(std::string_view reg) const { return SpedRecord(reg, layout.fields(reg)); }

@@ -4,11 +4,16 @@
 
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "hostdb/Query.h"
+#include "sped/BalanceIndex.h"  // trimmed
 #include "sped/SpedWriter.h"
+#include "sped/StructureCheck.h"
 #include "sped/ecf/EcfContext.h"
 #include "sped/ecf/EcfLayout.h"
+#include "sped/ecf/EcfStructure.h"
 #include "util/Rotinas.h"
 
 namespace sped::ecf {
@@ -39,6 +44,29 @@ void selectBranches(hostdb::Connection& c, int64_t company) {
     for (int64_t id : ids) util::GravaClausulaIn(c, kEcfBranchList, hostdb::Value(id));
 }
 
+// The blocks that the taxation form requires and this program does not
+// write (the module writes blocks 0, J, K, L, M, V, W, Y and 9): the file is
+// valid only once they are completed in the federal program.
+std::vector<std::string> missingBlocks(const EcfHeader& h) {
+    std::vector<std::string> avisos;
+    if (!h.formaTributacao) return avisos;
+    const int64_t forma = *h.formaTributacao;
+    const std::string per = trimmed(h.formaTribPer);
+    // Forms mixing two profits by quarter take the quarters' form.
+    const bool presumido =
+        forma == 5 || (forma == 7 && per != "A") || ((forma == 3 || forma == 4) && per == "P");
+    const bool arbitrado = forma == 6 || ((forma == 2 || forma == 4 || forma == 7) && per == "A");
+    auto falta = [&](const char* bloco, const char* assunto) {
+        avisos.push_back(std::string("Este programa não gera o bloco ") + bloco + " (" + assunto +
+                         "), que a forma de tributação " + std::to_string(forma) +
+                         " exige: complete-o no programa da ECF antes de transmitir o arquivo.");
+    };
+    if (presumido) falta("P", "Lucro Presumido");
+    if (arbitrado) falta("T", "Lucro Arbitrado");
+    if (forma == 8 || forma == 9) falta("U", "Imunes e Isentas");
+    return avisos;
+}
+
 class EcfGeneratorImpl : public EcfGenerator {
   public:
     EcfGeneratorImpl(const EcfLayout& layout, hostdb::Connection& c, EcfHost* host,
@@ -49,10 +77,11 @@ class EcfGeneratorImpl : public EcfGenerator {
                          int64_t idApuracao) override {
         // A path that cannot be created fails here, before anything is stored.
         SpedWriter out(arquivo);
+        std::vector<std::string> avisos;
         if (progress_) out.onProgress(progress_, 200);
         try {
             selectBranches(c_, codigoEmpresa);
-            EcfContext ctx{c_, out, layout_, codigoEmpresa, idApuracao, {}, {}};
+            EcfContext ctx{c_, out, layout_, codigoEmpresa, idApuracao, {}, {}, {}};
             writeBlock0(ctx);
             writeBlockJ(ctx);
             if (layout_.writes("K001")) writeBlockK(ctx);
@@ -60,8 +89,13 @@ class EcfGeneratorImpl : public EcfGenerator {
             if (layout_.writes("M001")) writeBlockM(ctx);
             writeBlocksVWY(ctx);
             writeBlock9(ctx);
+            avisos = std::move(ctx.avisos);
+            for (std::string& a : missingBlocks(ctx.header)) avisos.push_back(std::move(a));
             // Closed before success is announced: a failed flush is a failure.
             out.close();
+            // Read back against the published layout: a file the validator
+            // would reject for its structure is a failure, not a success.
+            checkSpedStructure(arquivo, ecfStructure0010());
         } catch (...) {
             try {
                 out.close();
@@ -79,6 +113,7 @@ class EcfGeneratorImpl : public EcfGenerator {
         }
         if (host_) {
             host_->mostraMensagem(false, "");
+            if (!avisos.empty()) host_->informaAvisos(avisos);
             host_->informaSucesso(kEcfSucesso);
             host_->gravaArquivoECF();
         }

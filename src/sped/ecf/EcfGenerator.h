@@ -2,8 +2,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hostdb/Connection.h"
 
@@ -19,10 +21,28 @@ class EcfHost {
     virtual void mostraMensagem(bool visible, const std::string& text) = 0;
     // The success message box: "O arquivo do SPED ECF foi gerado com sucesso!".
     virtual void informaSucesso(const std::string& text) = 0;
+    // What the user must know about a file written successfully: lines the
+    // layout requires that the books could not give, partners left out,
+    // blocks this program does not write. Called before informaSucesso, only
+    // when there is something to say.
+    virtual void informaAvisos(const std::vector<std::string>& avisos) = 0;
     // Stores whatever file exists at the target path into the computation
     // (ECF_ARQUIVO_GERADO); called after the file is closed, on success and
     // after a failure alike.
     virtual void gravaArquivoECF() = 0;
+};
+
+// A required field of the file that the computation leaves empty and for
+// which the layout gives no default: the run stops before writing the
+// record. `field()` names it as "0020.IND_ALIQ_CSLL".
+class EcfRefusal : public std::runtime_error {
+  public:
+    EcfRefusal(std::string field, const std::string& text)
+        : std::runtime_error(text), field_(std::move(field)) {}
+    const std::string& field() const { return field_; }
+
+  private:
+    std::string field_;
 };
 
 // Called with the number of lines written so far.

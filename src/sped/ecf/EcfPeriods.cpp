@@ -51,8 +51,8 @@ std::optional<EcfPeriod> quarterRow(int quarter, const hostdb::Date& s, const ho
     if (s.month() > last || e.month() < first) return std::nullopt;
     EcfPeriod p;
     p.perApur = code('T', quarter);
-    p.dtIni = s.month() <= first ? hostdb::Date(s.year(), first, 1) : s;
-    p.dtFin = quarter == 4 || e.month() < last ? e : monthEnd(e.year(), last);
+    p.dtIni = std::max(hostdb::Date(s.year(), first, 1), s);
+    p.dtFin = std::min(monthEnd(e.year(), last), e);
     return p;
 }
 
@@ -66,18 +66,34 @@ std::optional<EcfPeriod> monthRow(int month, const hostdb::Date& s, const hostdb
         return p;
     }
     if (s.month() > month || e.month() < month) return std::nullopt;
-    // January opens on the first of the year; the others accumulate from the
-    // start; December closes on the period end.
-    p.dtIni = month == 1 ? hostdb::Date(s.year(), 1, 1) : s;
-    p.dtFin = month == 12 ? e : monthEnd(e.year(), month);
+    // Every month accumulates from the period start up to its last day (or
+    // the period end, when that comes first).
+    p.dtIni = s;
+    p.dtFin = std::min(monthEnd(e.year(), month), e);
     return p;
+}
+
+// The year and the months of monthly reduction balances.
+static void addAnnual(std::vector<EcfPeriod>& rows, const EcfHeader& h, PeriodStyle style) {
+    const hostdb::Date& s = *h.dataInicial;
+    const hostdb::Date& e = *h.dataFinal;
+    rows.push_back(*monthRow(0, s, e, style));
+    if (h.mesBalRed == "B") addMonths(rows, s, e, style);
 }
 
 std::vector<EcfPeriod> k030Periods(const EcfHeader& h, PeriodStyle style) {
     std::vector<EcfPeriod> rows;
     if (!h.dataInicial || !h.dataFinal || !h.taxFormCondition()) return rows;
     if (quarterlyForm(h)) addQuarters(rows, *h.dataInicial, *h.dataFinal, style);
-    if (annualForm(h)) addMonths(rows, *h.dataInicial, *h.dataFinal, style);
+    if (annualForm(h)) addAnnual(rows, h, style);
+    return sorted(std::move(rows));
+}
+
+std::vector<EcfPeriod> m030Periods(const EcfHeader& h) {
+    std::vector<EcfPeriod> rows;
+    if (!h.dataInicial || !h.dataFinal || !h.taxFormCondition()) return rows;
+    if (quarterlyForm(h)) addQuarters(rows, *h.dataInicial, *h.dataFinal, PeriodStyle::Partial);
+    if (annualForm(h)) addAnnual(rows, h, PeriodStyle::Partial);
     return sorted(std::move(rows));
 }
 
@@ -89,10 +105,7 @@ std::vector<EcfPeriod> l030Periods(const EcfHeader& h, PeriodStyle style) {
     // The quarters follow the K030 rule, taxation-form condition included.
     if (h.formaTribPer == "R" && h.taxFormCondition() && quarterlyForm(h))
         addQuarters(rows, s, e, style);
-    if (annualForm(h)) {
-        rows.push_back(*monthRow(0, s, e, style));
-        if (h.mesBalRed == "B") addMonths(rows, s, e, style);
-    }
+    if (annualForm(h)) addAnnual(rows, h, style);
     return sorted(std::move(rows));
 }
 

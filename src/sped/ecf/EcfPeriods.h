@@ -32,14 +32,25 @@ std::optional<EcfPeriod> quarterRow(int quarter, const hostdb::Date& start, cons
 std::optional<EcfPeriod> monthRow(int month, const hostdb::Date& start, const hostdb::Date& end,
                                   PeriodStyle style = PeriodStyle::Partial);
 
-// K030: quarters for the quarterly form (or annual with taxation form 2),
-// months for the annual form otherwise, nothing unless the taxation form
-// keeps the books (EcfHeader::taxFormCondition). Ordered by PER_APUR.
+// Every row lies inside the computation period (the layout's rule for K030,
+// L030 and M030): a row starts on its quarter's first day or the period
+// start, whichever is later, and ends on its own last day or the period end,
+// whichever is earlier. The year and the months of an annual computation
+// accumulate from the period start.
+
+// K030: quarters for the quarterly form (or annual with taxation form 2);
+// for the annual form otherwise A00 and the months of monthly reduction
+// balances ('B'); nothing unless the taxation form keeps the books
+// (EcfHeader::taxFormCondition). Ordered by PER_APUR.
 std::vector<EcfPeriod> k030Periods(const EcfHeader& h, PeriodStyle style = PeriodStyle::Partial);
 
 // L030: the K030 quarters only under quarterly taxation 'R'; A00 for the
 // annual form (taxation form other than 2) and its months only with monthly
 // reduction balances 'B'. Ordered by PER_APUR.
 std::vector<EcfPeriod> l030Periods(const EcfHeader& h, PeriodStyle style = PeriodStyle::Partial);
+
+// M030: as L030, the quarters whatever the quarterly taxation, under the
+// taxation-form condition. Ordered by PER_APUR.
+std::vector<EcfPeriod> m030Periods(const EcfHeader& h);
 
 }  // namespace sped::ecf

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FormatacaoCasos.h"
 #include "TestDb.h"
 #include "hostdb/Query.h"
 #include "hostdb/pg/PgFunctions.h"
@@ -36,49 +37,14 @@ TEST_P(SqlFunctionsTest, BothBackendsGiveTheSameAnswers) {
         P params;
         Value expected;
     } cases[] = {
-        {"SO_NUMERO(:T)", {{"T", "12.345.678/0001-95"}}, "12345678000195"},
-        {"SO_NUMERO(:T)", {{"T", "Ação 1ª 2"}}, "12"},
-        {"SO_NUMERO(:T)", {{"T", "ISENTO"}}, ""},
         {"SO_NUMERO(NULL)", {}, Value()},
-        {"FORMATA_CNPJ(:T)", {{"T", "12345678000195"}}, "12.345.678/0001-95"},
-        {"FORMATA_CNPJ(:T)", {{"T", "191"}}, "00.000.000/0001-91"},
-        {"FORMATA_CNPJ(:T)", {{"T", " ISENTO "}}, "ISENTO"},
-        {"FORMATA_CNPJ(:T)", {{"T", "123456789012345"}}, "123456789012345"},
         {"FORMATA_CNPJ(:N)", {{"N", int64_t{12345678000195}}}, "12.345.678/0001-95"},
         {"FORMATA_CNPJ(CAST(12345678000195 AS NUMERIC(14,0)))", {}, "12.345.678/0001-95"},
         {"FORMATA_CNPJ(NULL)", {}, Value()},
-        {"FORMATA_CPF(:T)", {{"T", "123.456.789-01"}}, "123.456.789-01"},
-        {"FORMATA_CPF(:T)", {{"T", "191"}}, "000.000.001-91"},
-        {"FORMATA_CPF(:T)", {{"T", ""}}, ""},
-        {"FORMATA_RG_INSCRICAO(:I, 'J', 'SP')", {{"I", "110042490114"}}, "110.042.490.114"},
-        {"FORMATA_RG_INSCRICAO(:I, 'J', 'SP')", {{"I", "P011004243002"}}, "P-01100424.3/002"},
-        {"FORMATA_RG_INSCRICAO(:I, 'J', 'MG')", {{"I", "0623079040081"}}, "062.307.904/0081"},
-        {"FORMATA_RG_INSCRICAO(:I, 'J', 'BA')", {{"I", "12345678"}}, "123456-78"},
-        {"FORMATA_RG_INSCRICAO(:I, 'J', 'BA')", {{"I", "123456789"}}, "1234567-89"},
-        {"FORMATA_RG_INSCRICAO(:I, 'J', 'PE')", {{"I", "18100100000049"}}, "18.1.001.0000004-9"},
-        {"FORMATA_RG_INSCRICAO(:I, 'J', 'SP')", {{"I", "12345"}}, "12345"},
-        {"FORMATA_RG_INSCRICAO(:I, 'J', 'XX')", {{"I", "123456789012"}}, "123456789012"},
-        {"FORMATA_RG_INSCRICAO(:I, 'J', 'SP')", {{"I", " isento "}}, "isento"},
-        {"FORMATA_RG_INSCRICAO(:I, 'J', 'SP')", {{"I", "AB1234"}}, "AB1234"},
-        {"FORMATA_RG_INSCRICAO(:I, 'F', 'SP')", {{"I", "12.345.678-x"}}, "12.345.678-X"},
-        {"FORMATA_RG_INSCRICAO(:I, 'F', 'MG')", {{"I", "MG-12.345.678"}}, "MG-12.345.678"},
         {"FORMATA_RG_INSCRICAO(:I, NULL, NULL)", {{"I", "110042490114"}}, "110042490114"},
         {"FORMATA_RG_INSCRICAO(NULL, 'J', 'SP')", {}, Value()},
-        {"SAFE_TO_NUMBER(:T)", {{"T", "181,01"}}, 181.01},
-        {"SAFE_TO_NUMBER(:T)", {{"T", " -0.5 "}}, -0.5},
-        {"SAFE_TO_NUMBER(:T)", {{"T", "+7"}}, 7.0},
-        {"SAFE_TO_NUMBER(:T)", {{"T", "31"}}, 31.0},
-        {"SAFE_TO_NUMBER(:T)", {{"T", "1.234,56"}}, Value()},
-        {"SAFE_TO_NUMBER(:T)", {{"T", "1e5"}}, Value()},
-        {"SAFE_TO_NUMBER(:T)", {{"T", ","}}, Value()},
-        {"SAFE_TO_NUMBER(:T)", {{"T", "  "}}, Value()},
         {"SAFE_TO_NUMBER(12)", {}, 12.0},
         {"SAFE_TO_NUMBER(NULL)", {}, Value()},
-        {"NIVEL(:T)", {{"T", "1"}}, 1},
-        {"NIVEL(:T)", {{"T", "3.01.01.01.01.01"}}, 6},
-        {"NIVEL(:T)", {{"T", " 2.1 "}}, 2},
-        {"NIVEL(:T)", {{"T", "1.1."}}, 2},
-        {"NIVEL(:T)", {{"T", "  "}}, Value()},
         {"NIVEL(NULL)", {}, Value()},
         {"MENSAGEM_ERRO(:T)",
          {{"T", "duplicate key value violates unique constraint \"pk_empresa\""}},
@@ -121,6 +87,32 @@ TEST_P(SqlFunctionsTest, BothBackendsGiveTheSameAnswers) {
         EXPECT_EQ(db->scalar(std::string("SELECT ") + c.expr, c.params), c.expected)
             << c.expr << " [" << shown << "]";
     }
+}
+
+// The formatting routines' shared table of cases (also run against the C++
+// routines in Formatacao_test) through the SQL functions of each backend.
+TEST_P(SqlFunctionsTest, FormattingFunctionsAnswerTheSharedTable) {
+    namespace t = formatacao_casos;
+    auto sql = [&](const std::string& expr, const std::vector<std::pair<std::string, Value>>& p) {
+        return db->scalar("SELECT " + expr, p);
+    };
+    for (const auto& c : t::kMascaras) {
+        EXPECT_EQ(sql("FORMATA_CNPJ(:T)", {{"T", c.in}}), Value(c.cnpj)) << "'" << c.in << "'";
+        EXPECT_EQ(sql("FORMATA_CPF(:T)", {{"T", c.in}}), Value(c.cpf)) << "'" << c.in << "'";
+    }
+    for (const auto& c : t::kInscricoes)
+        EXPECT_EQ(
+            sql("FORMATA_RG_INSCRICAO(:I, :T, :U)", {{"I", c.ie}, {"T", c.tipo}, {"U", c.uf}}),
+            Value(c.expected))
+            << "'" << c.ie << "' " << c.tipo << " " << c.uf;
+    for (const auto& c : t::kDigitos)
+        EXPECT_EQ(sql("SO_NUMERO(:T)", {{"T", c.in}}), Value(c.out)) << "'" << c.in << "'";
+    for (const auto& c : t::kNumeros)
+        EXPECT_EQ(sql("SAFE_TO_NUMBER(:T)", {{"T", c.in}}), c.out ? Value(*c.out) : Value())
+            << "'" << c.in << "'";
+    for (const auto& c : t::kNiveis)
+        EXPECT_EQ(sql("NIVEL(:T)", {{"T", c.in}}), c.out ? Value(int64_t{*c.out}) : Value())
+            << "'" << c.in << "'";
 }
 
 // SQL calls the functions per row, in filters and in ordering.
@@ -192,18 +184,37 @@ TEST_P(DataFunctionsTest, BothBackendsGiveTheSameAnswers) {
         EXPECT_EQ(db->scalar(std::string("SELECT ") + c.expr, c.params), c.expected)
             << c.expr << " as " << c.user;
     }
-    // The layout calendar: the SQL function answers what the C++ routine reads
-    // from the same database, for every year, regular and special situation.
+    // The layout calendar as published, year by year: the regular ECD and ECF
+    // and the ECF of a special situation (the layout of the year before);
+    // both the SQL function and the C++ routine must answer it.
     using namespace routines::PkgApuracaoContabil;
     auto text = [](const std::optional<std::string>& v) { return v ? Value(*v) : Value(); };
-    for (int year = 2007; year <= 2026; ++year) {
-        Date d(year, 6, 1);
-        EXPECT_EQ(db->scalar("SELECT BUSCAVERSAOECD(:D)", {{"D", d}}), text(BuscaVersaoECD(*db, d)))
-            << year;
-        for (int especial : {0, 1})
+    auto version = [](const char* v) { return v ? Value(std::string(v)) : Value(); };
+    struct Year {
+        int year;
+        const char *ecd, *ecf, *ecfSpecial;
+    } calendar[] = {
+        {2007, nullptr, nullptr, nullptr}, {2008, "1.00", nullptr, nullptr},
+        {2013, "1.00", nullptr, nullptr},  {2014, "3.00", "0001", "0001"},
+        {2015, "4.00", "0002", "0001"},    {2016, "5.00", "0003", "0002"},
+        {2017, "6.00", "0004", "0003"},    {2018, "7.00", "0005", "0004"},
+        {2019, "8.00", "0006", "0005"},    {2020, "9.00", "0007", "0006"},
+        {2021, "9.00", "0008", "0007"},    {2022, "9.00", "0009", "0008"},
+        {2023, "9.00", "0010", "0009"},    {2024, "9.00", "0010", "0010"},
+        {2026, "9.00", "0010", "0010"},
+    };
+    for (const auto& y : calendar) {
+        Date d(y.year, 6, 1);
+        EXPECT_EQ(db->scalar("SELECT BUSCAVERSAOECD(:D)", {{"D", d}}), version(y.ecd)) << y.year;
+        EXPECT_EQ(text(BuscaVersaoECD(*db, d)), version(y.ecd)) << y.year;
+        for (int especial : {0, 1}) {
+            const Value expected = version(especial ? y.ecfSpecial : y.ecf);
             EXPECT_EQ(db->scalar("SELECT BUSCAVERSAOECF(:D, :S)", {{"D", d}, {"S", especial}}),
-                      text(BuscaVersaoECF(*db, d, especial)))
-                << year << " " << especial;
+                      expected)
+                << y.year << " " << especial;
+            EXPECT_EQ(text(BuscaVersaoECF(*db, d, especial)), expected)
+                << y.year << " " << especial;
+        }
     }
 }
 
@@ -272,20 +283,39 @@ TEST_P(DataFunctionsTest, BalanceAndJournalFunctionsAgreeWithTheRoutines) {
         EXPECT_EQ(db->scalar(std::string("SELECT ") + c.expr, c.params), c.expected)
             << c.expr << " = " << db->scalar(std::string("SELECT ") + c.expr, c.params).asString();
 
-    // Row by row inside a query, against the C++ routines on the same rows.
+    // Row by row inside a query: the values worked out by hand from the rows
+    // above (all branches to the 1st of February; branch 7 before it; the
+    // mapping in force), and on the server the C++ routines' reading as well.
+    struct Row {
+        int64_t conta;
+        double atual, anteriorFilial;
+        Value referencial;
+    } expected[] = {
+        {10, 0, 0, Value()},  {11, 0, 0, Value()},      {12, 984.65, -20.55, int64_t{100}},
+        {13, -1, 0, Value()}, {14, 0, 0, int64_t{102}}, {30, 0, 0, Value()},
+        {31, 0, 0, Value()},  {40, 0, 0, Value()},
+    };
     Query q(*db,
             "SELECT CODIGO_CONTA_CONTABIL, SALDO_ATUAL(CODIGO_CONTA_CONTABIL, :D, NULL),"
             " SALDO_ANTERIOR(CODIGO_CONTA_CONTABIL, :D, 8),"
             " PLANO_CONTABIL_REFERENCIAL(CODIGO_CONTA_CONTABIL, :D)"
             " FROM CONTA_CONTABIL ORDER BY 1");
     q.bind("D", feb1);
-    int rows = 0;
+    size_t rows = 0;
     for (q.open(); !q.eof(); q.next(), ++rows) {
-        int64_t conta = q.field(0).asInt();
-        EXPECT_EQ(q.field(1).asDouble(), cc::SALDO_ATUAL(*db, conta, feb1, std::nullopt)) << conta;
-        EXPECT_EQ(q.field(2).asDouble(), cc::SALDO_ANTERIOR(*db, conta, feb1, 8)) << conta;
-        auto ref = cc::PLANO_CONTABIL_REFERENCIAL(*db, conta, feb1);
-        EXPECT_EQ(q.field(3), ref ? Value(*ref) : Value()) << conta;
+        ASSERT_LT(rows, std::size(expected));
+        const Row& e = expected[rows];
+        const int64_t conta = q.field(0).asInt();
+        EXPECT_EQ(conta, e.conta);
+        EXPECT_DOUBLE_EQ(q.field(1).asDouble(), e.atual) << conta;
+        EXPECT_DOUBLE_EQ(q.field(2).asDouble(), e.anteriorFilial) << conta;
+        EXPECT_EQ(q.field(3), e.referencial) << conta;
+        if (GetParam() == Backend::Postgres) {
+            EXPECT_EQ(q.field(1).asDouble(), cc::SALDO_ATUAL(*db, conta, feb1, std::nullopt));
+            EXPECT_EQ(q.field(2).asDouble(), cc::SALDO_ANTERIOR(*db, conta, feb1, 8));
+            auto ref = cc::PLANO_CONTABIL_REFERENCIAL(*db, conta, feb1);
+            EXPECT_EQ(q.field(3), ref ? Value(*ref) : Value()) << conta;
+        }
     }
-    EXPECT_EQ(rows, 8);
+    EXPECT_EQ(rows, std::size(expected));
 }

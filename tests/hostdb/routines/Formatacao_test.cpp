@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FormatacaoCasos.h"
 #include "TestDb.h"
 #include "hostdb/Query.h"
 #include "hostdb/routines/Formatacao.h"
@@ -11,8 +12,9 @@ using namespace hostdb::routines;
 
 namespace {
 
-// Every pure routine is checked twice: called from C++ and through its SQL
-// function, which must give the same answer.
+// Every pure routine is checked twice against the shared table of cases:
+// called from C++ and through its SQL function on SQLite (the server's
+// functions run the same table in PgFunctions_test).
 class FormatacaoTest : public ::testing::Test {
   protected:
     TempDbFile file;
@@ -25,21 +27,7 @@ class FormatacaoTest : public ::testing::Test {
 };
 
 TEST_F(FormatacaoTest, MasksOfCnpjAndCpf) {
-    struct Case {
-        const char* in;
-        const char* cnpj;
-        const char* cpf;
-    } cases[] = {
-        {"12345678000195", "12.345.678/0001-95", "12345678000195"},
-        {"12.345.678/0001-95", "12.345.678/0001-95", "12.345.678/0001-95"},
-        {"12345678901", "00.012.345/6789-01", "123.456.789-01"},
-        {"123.456.789-01", "00.012.345/6789-01", "123.456.789-01"},
-        {"191", "00.000.000/0001-91", "000.000.001-91"},  // leading zeros lost in storage
-        {"", "", ""},
-        {" ISENTO ", "ISENTO", "ISENTO"},
-        {"123456789012345", "123456789012345", "123456789012345"},  // too long: untouched
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : formatacao_casos::kMascaras) {
         EXPECT_EQ(FORMATA_CNPJ(c.in), c.cnpj) << c.in;
         EXPECT_EQ(FORMATA_CPF(c.in), c.cpf) << c.in;
         EXPECT_EQ(sql("FORMATA_CNPJ(:T)", {{"T", c.in}}).asString(), c.cnpj) << c.in;
@@ -53,30 +41,7 @@ TEST_F(FormatacaoTest, MasksOfCnpjAndCpf) {
 }
 
 TEST_F(FormatacaoTest, StateRegistrationByStateAndPersonType) {
-    struct Case {
-        const char* ie;
-        const char* tipo;
-        const char* uf;
-        const char* expected;
-    } cases[] = {
-        {"110042490114", "J", "SP", "110.042.490.114"},
-        {"110.042.490.114", "J", "SP", "110.042.490.114"},
-        {"P011004243002", "J", "SP", "P-01100424.3/002"},
-        {"0623079040081", "J", "MG", "062.307.904/0081"},
-        {"2243658792", "J", "RS", "224/3658792"},
-        {"251040852", "J", "SC", "251.040.852"},
-        {"12345678", "J", "BA", "123456-78"},
-        {"123456789", "J", "BA", "1234567-89"},
-        {"12345", "J", "SP", "12345"},                // no mask of 5 digits: as typed
-        {"123456789012", "J", "XX", "123456789012"},  // unknown state
-        {"ISENTO", "J", "SP", "ISENTO"},
-        {" isento ", "J", "SP", "isento"},
-        {"123456789", "F", "SP", "12.345.678-9"},
-        {"12.345.678-x", "F", "SP", "12.345.678-X"},
-        {"MG-12.345.678", "F", "MG", "MG-12.345.678"},
-        {"", "J", "SP", ""},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : formatacao_casos::kInscricoes) {
         EXPECT_EQ(FORMATA_RG_INSCRICAO(c.ie, c.tipo, c.uf), c.expected) << c.ie << " " << c.uf;
         EXPECT_EQ(sql("FORMATA_RG_INSCRICAO(:I, :T, :U)", {{"I", c.ie}, {"T", c.tipo}, {"U", c.uf}})
                       .asString(),
@@ -89,12 +54,7 @@ TEST_F(FormatacaoTest, StateRegistrationByStateAndPersonType) {
 }
 
 TEST_F(FormatacaoTest, DigitsOnly) {
-    struct Case {
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {"12.345.678/0001-95", "12345678000195"}, {"ISENTO", ""}, {"", ""}, {"Ação 1ª 2", "12"}};
-    for (const auto& c : cases) {
+    for (const auto& c : formatacao_casos::kDigitos) {
         EXPECT_EQ(SO_NUMERO(c.in), c.out);
         EXPECT_EQ(sql("SO_NUMERO(:T)", {{"T", c.in}}).asString(), c.out);
     }
@@ -102,15 +62,7 @@ TEST_F(FormatacaoTest, DigitsOnly) {
 }
 
 TEST_F(FormatacaoTest, SafeToNumber) {
-    struct Case {
-        const char* in;
-        std::optional<double> out;
-    } cases[] = {
-        {"181,01", 181.01}, {"181.01", 181.01}, {"31", 31}, {" 2 ", 2},  {"-0,5", -0.5},
-        {"+7", 7},          {"x", {}},          {"", {}},   {"   ", {}}, {"1.234,56", {}},
-        {"1e5", {}},        {"12a", {}},        {",", {}},  {"-", {}},   {"266,01", 266.01},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : formatacao_casos::kNumeros) {
         EXPECT_EQ(SAFE_TO_NUMBER(c.in), c.out) << "'" << c.in << "'";
         Value v = sql("SAFE_TO_NUMBER(:T)", {{"T", c.in}});
         if (c.out) {
@@ -134,12 +86,7 @@ TEST_F(FormatacaoTest, SafeToNumberOrdersLineCodesNumerically) {
 }
 
 TEST_F(FormatacaoTest, LevelOfClassification) {
-    struct Case {
-        const char* in;
-        std::optional<int> out;
-    } cases[] = {{"1", 1},     {"1.1", 2},  {"1.1.01.001", 4}, {"3.01.01.01.01.01", 6},
-                 {" 2.1 ", 2}, {"1.1.", 2}, {"", {}},          {"  ", {}}};
-    for (const auto& c : cases) {
+    for (const auto& c : formatacao_casos::kNiveis) {
         EXPECT_EQ(PkgContaContabil::NIVEL(c.in), c.out) << "'" << c.in << "'";
         Value v = sql("NIVEL(:T)", {{"T", c.in}});
         if (c.out) {

@@ -104,7 +104,8 @@ TEST_F(EcfBlock0, OptionalRecordsFollowTheirSettings) {
 
 TEST_F(EcfBlock0, IdentificationAndHeader) {
     set("ECF_SIT_ESPECIAL = 6, ECF_PAT_REMAN_CIS = 12.5, ECD_DATA_SIT_ESP = '2024-11-30',"
-        " ECF_ECD_TIPO = 1, ECF_JUSTITICATIVA_DIFERENCA = 'Saldos ajustados'");
+        " ECF_ECD_TIPO = 1, ECF_IND_QTE_SCP = 2,"
+        " ECF_JUSTITICATIVA_DIFERENCA = 'Saldos ajustados'");
     exec(
         "UPDATE EMPRESA SET RAZAO_SOCIAL = :N, CNAE = '4711-3/02', NUMERO = '1234567',"
         " NATUREZA_ESTABELECIMENTO = '2062' WHERE CODIGO_EMPRESA = 1",
@@ -138,7 +139,7 @@ TEST_F(EcfBlock0, IdentificationAndHeader) {
     EXPECT_EQ(r0020[0].size(), 31u);
     EXPECT_EQ(r0020[0][28], "N");  // IND_PAIS_A_PAIS, null
     EXPECT_EQ(r0020[0][29], "N");  // IND_DEREX, null
-    EXPECT_EQ(r0020[0][30], "");   // IND_PR_TRANSF, null
+    EXPECT_EQ(r0020[0][30], "N");  // IND_PR_TRANSF, null
 
     EXPECT_TRUE(h.present);
     EXPECT_EQ(h.dataInicial, hostdb::Date(2024, 1, 1));
@@ -155,6 +156,77 @@ TEST_F(EcfBlock0, IdentificationAndHeader) {
     set("ECF_FORMA_APURACAO = 'T'");
     block0(&h);
     EXPECT_EQ(h.mesBalRed, "");
+}
+
+// Required fields the computation leaves empty: the layout's default where
+// the layout's rules make it the only right one, else the run stops naming
+// the field, before any line is written.
+TEST_F(EcfBlock0, RequiredFieldsNeverEmpty) {
+    // 0000, 0010 and 0020 field positions (after REG).
+    constexpr size_t kSitIni = 5, kSitEsp = 6, kRetif = 11, kTipEcf = 13, kOptRefis = 2,
+                     kAliqCsll = 1, kQteScp = 2;
+    const struct {
+        const char* assignments;
+        const char* reg;
+        size_t field;
+        const char* value;    // the value written ...
+        const char* refusal;  // ... or the field named by the refusal
+    } cases[] = {
+        {"ECF_IND_SIT_INI_PER = NULL", "0000", kSitIni, "0", ""},
+        {"ECF_IND_SIT_INI_PER = NULL, DATA_INICIAL = '2024-04-01'", "", 0, "",
+         "0000.IND_SIT_INI_PER"},
+        {"ECF_SIT_ESPECIAL = NULL", "0000", kSitEsp, "0", ""},
+        {"ECF_SIT_ESPECIAL = NULL, DATA_FINAL = '2024-06-30'", "", 0, "", "0000.SIT_ESPECIAL"},
+        {"ECF_RETIFICADORA = NULL", "0000", kRetif, "N", ""},
+        {"ECF_ECD_TIPO = NULL", "0000", kTipEcf, "0", ""},
+        {"ECF_ECD_TIPO = NULL, ECF_ECD_COD_SCP = '12345678000199'", "", 0, "", "0000.TIP_ECF"},
+        {"ECF_OPT_REFIS = NULL", "0010", kOptRefis, "N", ""},
+        {"ECF_FORMA_TRIBUTACAO = NULL", "", 0, "", "0010.FORMA_TRIB"},
+        {"ECF_IND_QTE_SCP = NULL", "0020", kQteScp, "0", ""},
+        {"ECF_IND_QTE_SCP = NULL, ECF_ECD_TIPO = 1", "", 0, "", "0020.IND_QTE_SCP"},
+        {"ECF_IND_ALIQ_CSLL = NULL", "0020", kAliqCsll, "1", ""},
+        {"ECF_IND_ALIQ_CSLL = NULL, ECF_COD_QUALIF_PJ = '02'", "", 0, "", "0020.IND_ALIQ_CSLL"},
+        {"ECF_IND_ALIQ_CSLL = 3, ECF_IND_QTE_SCP = 2", "0020", kQteScp, "2", ""},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        set(c.assignments);
+        std::string refused;
+        const auto recs = runBlocks([&](EcfContext& ctx) {
+            try {
+                sped::ecf::writeBlock0(ctx);
+            } catch (const sped::ecf::EcfRefusal& e) {
+                refused = e.field();
+                EXPECT_NE(std::string(e.what()).find(e.field()), std::string::npos) << e.what();
+            }
+        });
+        EXPECT_EQ(refused, c.refusal) << c.assignments;
+        if (*c.refusal) {
+            EXPECT_TRUE(recs.empty()) << c.assignments;
+            continue;
+        }
+        const auto r = only(recs, c.reg);
+        ASSERT_EQ(r.size(), 1u) << c.assignments;
+        EXPECT_EQ(r[0][c.field], c.value) << c.assignments;
+    }
+    // Every 0020 indicator left empty answers "N"; none of the records has an
+    // empty required field (0000's optional ones are 8, 9, 13 and 15).
+    SetUp();
+    std::string columns;
+    for (auto f : sped::ecf::layout0010().fields("0020"))
+        columns += std::string(columns.empty() ? "" : ", ") + "ECF_" + std::string(f) + " = NULL";
+    set(columns);
+    const auto recs = block0();
+    const auto r0020 = only(recs, "0020");
+    ASSERT_EQ(r0020.size(), 1u);
+    for (size_t i = 1; i < r0020[0].size(); ++i)
+        EXPECT_EQ(r0020[0][i], i == kAliqCsll ? "1" : i == kQteScp ? "0" : "N") << i;
+    const auto r0000 = only(recs, "0000");
+    ASSERT_EQ(r0000.size(), 1u);
+    for (size_t i = 1; i < r0000[0].size(); ++i)
+        if (i != 7 && i != 8 && i != 12 && i != 14) {
+            EXPECT_FALSE(r0000[0][i].empty()) << i;
+        }
 }
 
 TEST_F(EcfBlock0, CompanyWithoutCityHasNoIdentification) {

@@ -32,25 +32,39 @@ TEST_F(BlockK, MonthlyBalancesAndResultsOfTheFixture) {
     const auto recs = blockK();
     ASSERT_FALSE(recs.empty());
     EXPECT_EQ(join(recs.front()), "0");
-    EXPECT_EQ(only(recs, "K030").size(), 12u);
+    EXPECT_EQ(only(recs, "K030").size(), 13u);
+    EXPECT_EQ(
+        lines(periodOf(recs, "K030", "A00"), "K155"),
+        (std::vector<std::string>{"1.1.01||1000|D|500|200|1300|D", "3.1||1000|C|0|300|1300|C"}));
 
-    // January: cash has movement and dated totals, so K156 follows; capital
-    // has an opening only: VL_DEB and VL_CRED 0 and no K156 after it.
+    // January: every K155 has its K156, the capital's too though it only has
+    // an opening (VL_DEB and VL_CRED 0); every K355 has its K356, though the
+    // year-end closing is in December.
     EXPECT_EQ(regs(periodOf(recs, "K030", "A01")),
-              (std::vector<std::string>{"K030", "K155", "K156", "K155", "K355"}));
+              (std::vector<std::string>{"K030", "K155", "K156", "K155", "K156", "K355", "K356"}));
     const auto jan = periodOf(recs, "K030", "A01");
     EXPECT_EQ(join(jan[0]), "01012024|31012024|A01");
     EXPECT_EQ(join(jan[1]), "1.1.01||1000|D|500|0|1500|D");
     EXPECT_EQ(join(jan[2]), "1.01.01.01.01|1000|D|500|0|1500|D");
     EXPECT_EQ(join(jan[3]), "3.1||1000|C|0|0|1000|C");
-    EXPECT_EQ(join(jan[4]), "4.1.01||500|C");
+    EXPECT_EQ(join(jan[4]), "2.03.01.01.01|1000|C|0|0|1000|C");
+    EXPECT_EQ(join(jan[5]), "4.1.01||500|C");
+    EXPECT_EQ(join(jan[6]), "3.01.01.01.01.01|500|C");
 
     // February ends on the 29th (2024) and holds the branch's expense.
     const auto feb = periodOf(recs, "K030", "A02");
     EXPECT_EQ(join(feb[0]), "01012024|29022024|A02");
     EXPECT_EQ(join(feb[1]), "1.1.01||1000|D|500|200|1300|D");
     EXPECT_EQ(lines(feb, "K355"), (std::vector<std::string>{"4.1.01||500|C", "4.2.01||200|D"}));
-    EXPECT_TRUE(only(feb, "K356").empty()) << "no closing dated in February";
+    EXPECT_EQ(lines(feb, "K356"),
+              (std::vector<std::string>{"3.01.01.01.01.01|500|C", "3.01.01.05.01.01|200|D"}));
+    // Every period: as many mapping lines as balances, in the fixture where
+    // every account has one code.
+    for (const auto& r : only(recs, "K030")) {
+        const auto per = periodOf(recs, "K030", r[3]);
+        EXPECT_EQ(only(per, "K156").size(), only(per, "K155").size()) << r[3];
+        EXPECT_EQ(only(per, "K356").size(), only(per, "K355").size()) << r[3];
+    }
 
     // December: the closing entry moves capital (K156 now), is left out of
     // K355, and its closed accounts get their referential lines.
@@ -88,25 +102,28 @@ TEST_F(BlockK, JustifiedDifferencesAfterTheLastPeriod) {
     EXPECT_EQ(firstK935, firstK915 + static_cast<long>(k915.size()));
     EXPECT_EQ(names[names.size() - 2], "K935");
     EXPECT_EQ(join(k915.front()),
+              "A00|1.1.01||REGRA_COMPATIBILIDADE_K155_E155|||||||1000|D|500|200|1300|D|"
+              "Diferenca de arredondamento");
+    EXPECT_EQ(join(k915[2]),
               "A01|1.1.01||REGRA_COMPATIBILIDADE_K155_E155|||||||1000|D|500|0|1500|D|"
               "Diferenca de arredondamento");
     EXPECT_EQ(join(k915.back()),
               "A12|3.1||REGRA_COMPATIBILIDADE_K155_E155|||||||1000|C|0|300|"
               "1300|C|Diferenca de arredondamento");
     EXPECT_EQ(join(k935.front()),
-              "A01|4.1.01||REGRA_COMPATIBILIDADE_K355_E355|||500|C|Diferenca de arredondamento");
+              "A00|4.1.01||REGRA_COMPATIBILIDADE_K355_E355|||500|C|Diferenca de arredondamento");
     EXPECT_EQ(k935.back()[1], "A12");
     EXPECT_EQ(recs.back()[1], std::to_string(recs.size()));
     EXPECT_TRUE(only(blockK(), "K915").empty()) << "no justification, no K915";
 }
 
-// Taxation form 5 without 'C' keeps no K030, but K001 still carries 0.
+// Taxation form 5 without 'C' keeps no K030: the block has no data.
 TEST_F(BlockK, NoPeriodsWithoutTheTaxFormCondition) {
     auto h = header();
     h.formaTributacao = 5;
     h.tipEscPre = "L";
     const auto recs = blockK(h);
-    EXPECT_EQ(lines(recs, "K001"), std::vector<std::string>{"0"});
+    EXPECT_EQ(lines(recs, "K001"), std::vector<std::string>{"1"});
     EXPECT_EQ(recs.size(), 2u);
     EXPECT_EQ(join(recs.back()), "2");
 }
@@ -143,10 +160,10 @@ TEST_F(BlockK, ResultLinesByMapping) {
           " WHERE ID_PLANO_CONTAS_REFERENCIAL = 5"},
          {"4.1.01||500|C", "4.2.01||200|D"},
          {"3.01.01.01.01.01|500|C"}},
-        {"a cancelled closing gives no referential lines",
+        {"the closing plays no part: a cancelled one changes nothing",
          {"UPDATE ENCERRAMENTO_EXERCICIO SET DATA_CANCELAMENTO = '2025-01-10'"},
          {"4.1.01||500|C", "4.2.01||200|D"},
-         {}},
+         {"3.01.01.01.01.01|500|C", "3.01.01.05.01.01|200|D"}},
         {"an account without mapping is listed but has no referential line",
          {"DELETE FROM CONTA_CONTABIL_REFERENCIAL WHERE CODIGO_CONTA_CONTABIL = 12"},
          {"4.1.01||500|C", "4.2.01||200|D"},
@@ -241,9 +258,9 @@ TEST_F(BlockK, InactiveAndOrphanAccountsAreLeftOut) {
     EXPECT_EQ(l100[1], "1.01.01.99|Circulante|A|4|||1000|D|540|200|1340|D");
 }
 
-// Quarterly: each quarter opens with the balance the earlier ones left; the
-// fourth quarter holds only the closing entry, so it has no K355 and hence no
-// K356.
+// Quarterly: each quarter opens with the balance the earlier ones left, and
+// an idle quarter still maps its balances; the fourth quarter holds only the
+// closing entry, so it has no K355 and hence no K356.
 TEST_F(BlockK, QuartersOpenWithTheEarlierMovement) {
     auto h = header();
     h.formaApuracao = "T";
@@ -259,9 +276,33 @@ TEST_F(BlockK, QuartersOpenWithTheEarlierMovement) {
     const auto q2 = periodOf(recs, "K030", "T02");
     EXPECT_EQ(lines(q2, "K155"),
               (std::vector<std::string>{"1.1.01||1300|D|0|0|1300|D", "3.1||1000|C|0|0|1000|C"}));
-    EXPECT_TRUE(only(q2, "K156").empty());
+    EXPECT_EQ(lines(q2, "K156"), (std::vector<std::string>{"1.01.01.01.01|1300|D|0|0|1300|D",
+                                                           "2.03.01.01.01|1000|C|0|0|1000|C"}));
     const auto q4 = periodOf(recs, "K030", "T04");
-    EXPECT_EQ(lines(q4, "K156"), (std::vector<std::string>{"2.03.01.01.01|1000|C|0|300|1300|C"}));
+    EXPECT_EQ(lines(q4, "K156"), (std::vector<std::string>{"1.01.01.01.01|1300|D|0|0|1300|D",
+                                                           "2.03.01.01.01|1000|C|0|300|1300|C"}));
     EXPECT_TRUE(only(q4, "K355").empty());
-    EXPECT_TRUE(only(recs, "K356").empty());
+    EXPECT_EQ(lines(q1, "K356"),
+              (std::vector<std::string>{"3.01.01.01.01.01|500|C", "3.01.01.05.01.01|200|D"}));
+    EXPECT_EQ(only(recs, "K356").size(), 2u);
+}
+
+// A balance-sheet account without a code in force and a result account
+// without a valid referential account keep their K155 and K355 lines; the
+// run names them once each, whatever the number of periods.
+TEST_F(BlockK, AccountsWithoutMappingAreNamedInTheNotices) {
+    exec("DELETE FROM CONTA_CONTABIL_REFERENCIAL WHERE CODIGO_CONTA_CONTABIL IN (3, 12)");
+    std::vector<std::string> avisos;
+    const auto recs = runBlocks([&](EcfContext& ctx) {
+        sped::ecf::writeBlockK(ctx);
+        avisos = ctx.avisos;
+    });
+    const auto dec = periodOf(recs, "K030", "A12");
+    EXPECT_EQ(lines(dec, "K156"), (std::vector<std::string>{"2.03.01.01.01|1000|C|0|300|1300|C"}));
+    EXPECT_EQ(lines(dec, "K356"), (std::vector<std::string>{"3.01.01.05.01.01|200|D"}));
+    ASSERT_EQ(avisos.size(), 2u);
+    EXPECT_NE(avisos[0].find("K155 sem o K156"), std::string::npos) << avisos[0];
+    EXPECT_NE(avisos[0].find(": 1.1.01."), std::string::npos) << avisos[0];
+    EXPECT_NE(avisos[1].find("K355 sem o K356"), std::string::npos) << avisos[1];
+    EXPECT_NE(avisos[1].find(": 4.1.01."), std::string::npos) << avisos[1];
 }

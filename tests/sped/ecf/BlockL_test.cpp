@@ -35,14 +35,12 @@ TEST_F(BlockL, ReferentialBalancesAndResultOfTheFixture) {
 
     const auto year = periodOf(recs, "L030", "A00");
     EXPECT_EQ(join(year[0]), "01012024|31122024|A00");
-    // The 1.1 mapping aggregates its sub-accounts; the result accounts show
-    // their movement, closing entry included, ending at 0.
+    // The 1.1 mapping aggregates its sub-accounts; the result accounts'
+    // codes are no balance-sheet lines.
     EXPECT_EQ(lines(year, "L100"),
               (std::vector<std::string>{"1.01.01.01.01|Caixa|A|5|||1000|D|500|200|1300|D",
                                         "1.01.01.99|Circulante|A|4|||1000|D|500|200|1300|D",
-                                        "2.03.01.01.01|Capital Social|A|5|||1000|C|0|300|1300|C",
-                                        "3.01.01.01.01.01|Vendas|A|6|||0|D|500|500|0|D",
-                                        "3.01.01.05.01.01|Despesas Gerais|A|6|||0|D|200|200|0|D"}));
+                                        "2.03.01.01.01|Capital Social|A|5|||1000|C|0|300|1300|C"}));
     // A code counts every code beginning with it (3.01.01: 200 - 500); the
     // closing entry itself is left out.
     EXPECT_EQ(lines(year, "L300"),
@@ -50,28 +48,38 @@ TEST_F(BlockL, ReferentialBalancesAndResultOfTheFixture) {
                                         "3.01.01.01.01.01|Vendas|A|6|04||500|C",
                                         "3.01.01.05.01.01|Despesas Gerais|A|6|04||200|D"}));
 
-    // January: expenses have no activity yet; no closing in the month, so no
-    // result by referential code.
+    // January: no closing in the month, yet its result is stated, as its
+    // K355 lines are mapped; expenses have no movement yet.
     const auto jan = periodOf(recs, "L030", "A01");
     EXPECT_EQ(lines(jan, "L100"),
               (std::vector<std::string>{"1.01.01.01.01|Caixa|A|5|||1000|D|500|0|1500|D",
                                         "1.01.01.99|Circulante|A|4|||1000|D|500|0|1500|D",
-                                        "2.03.01.01.01|Capital Social|A|5|||1000|C|0|0|1000|C",
-                                        "3.01.01.01.01.01|Vendas|A|6|||0|D|0|500|500|C"}));
-    EXPECT_TRUE(only(jan, "L300").empty());
+                                        "2.03.01.01.01|Capital Social|A|5|||1000|C|0|0|1000|C"}));
+    EXPECT_EQ(lines(jan, "L300"),
+              (std::vector<std::string>{"3.01.01|Receitas e despesas|S|3|04||500|C",
+                                        "3.01.01.01.01.01|Vendas|A|6|04||500|C"}));
+    // No income-statement code in any period's balance sheet.
+    for (const auto& r : only(recs, "L100")) EXPECT_NE(r[1].substr(0, 2), "3.") << r[1];
     EXPECT_EQ(lines(periodOf(recs, "L030", "A12"), "L300"), lines(year, "L300"));
     EXPECT_EQ(recs.back()[0], "L990");
     EXPECT_EQ(recs.back()[1], std::to_string(recs.size()));
 }
 
-// Without accounts mapped in force there is no L100 over the period: L001
-// carries 1, and the period rows are still written.
-TEST_F(BlockL, NoReferentialBalancesGivesIndicatorOne) {
+// L001 says whether the block has lines: without accounts mapped in force
+// there is no L100, but the period rows (each with its L200) are data; without
+// periods the block is empty.
+TEST_F(BlockL, IndicatorFollowsTheLinesOfTheBlock) {
     exec("UPDATE CONTA_CONTABIL_REFERENCIAL SET ANO_FIM = 2023");
-    const auto recs = blockL();
-    EXPECT_EQ(lines(recs, "L001"), std::vector<std::string>{"1"});
+    auto recs = blockL();
+    EXPECT_EQ(lines(recs, "L001"), std::vector<std::string>{"0"});
     EXPECT_TRUE(only(recs, "L100").empty());
     EXPECT_EQ(only(recs, "L030").size(), 13u);
+    auto h = header();
+    h.formaApuracao = "T";
+    h.formaTribPer = "P";
+    recs = blockL(h);
+    EXPECT_EQ(lines(recs, "L001"), std::vector<std::string>{"1"});
+    EXPECT_EQ(recs.size(), 2u);
 }
 
 // L210 lines: only with taxation 'R' or 'E'; in an annual computation under

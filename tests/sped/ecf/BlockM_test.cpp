@@ -197,15 +197,16 @@ TEST_F(BlockM, RelationOfEachLineAndItsChildLines) {
     }
 }
 
-// IND_DAD is 0 with any Part B account or any line with a value other than
-// 0, else 1; lines are written whatever their value (null stays empty).
+// IND_DAD is 0 whenever the block has lines, its periods included, so zero
+// and null values do not make it 1; lines are written whatever their value
+// (null stays empty).
 TEST_F(BlockM, IndDadAndZeroValuedLinesStillWritten) {
     struct Case {
         const char* what;
         std::function<void()> extra;
         const char* indDad;
     } cases[] = {
-        {"zero and null values only", [] {}, "1"},
+        {"zero and null values only", [] {}, "0"},
         {"a Part B account without standard code", [&] { partB("SEM-RFB", 0); }, "0"},
         {"a LALUR line of 0,01", [&] { line("LALUR", "7", 0.01); }, "0"},
         {"a LACS line of -5", [&] { line("LACS", "7", -5.0); }, "0"},
@@ -263,8 +264,39 @@ TEST_F(BlockM, OtherTaxationPerQuarterWritesNoLines) {
     }
 }
 
-// M030 keeps fixed days and months whatever the computation covers, and is
-// empty without the tax-form condition.
+// Presumed and arbitrated profit, the immune and the exempt (forms 5 to 9)
+// keep no LALUR or LACS: block M opens without data and closes, whatever is
+// stored; without periods nor M010 a real-profit block has no data either.
+TEST_F(BlockM, NoBookOutsideTheRealProfit) {
+    partB("CTA-I", standardCode("1.01"));
+    line("LALUR", "6", 10.0);
+    for (int64_t forma : {5, 6, 7, 8, 9}) {
+        auto h = header();
+        h.formaTributacao = forma;
+        EXPECT_EQ(blockM(h), (std::vector<Record>{{"M001", "1"}, {"M990", "2"}})) << forma;
+    }
+    SetUp();
+    auto h = header();
+    h.dataInicial.reset();
+    EXPECT_EQ(blockM(h), (std::vector<Record>{{"M001", "1"}, {"M990", "2"}}));
+}
+
+// Label lines (type 'R' in the official table) never reach the file; the
+// totals the table marks with the launch type 'R' go out without a type,
+// which the layout does not take.
+TEST_F(BlockM, LabelLinesAreNotWritten) {
+    for (const char* code : {"1", "2", "3", "93"}) {
+        line("LALUR", code, 0.0);
+        line("LACS", code, 0.0);
+    }
+    const auto a00 = periodLines(blockM(), "A00");
+    std::vector<std::string> got;
+    for (const auto& r : a00) got.push_back(r[0] + " " + r[1] + " " + r[3]);
+    EXPECT_EQ(got, (std::vector<std::string>{"M300 2 L", "M300 93 ", "M350 2 L", "M350 93 "}));
+}
+
+// M030 lies inside the computation period, has the months of monthly
+// reduction balances alone, and is empty without the tax-form condition.
 TEST_F(BlockM, PeriodList) {
     using sped::ecf::EcfHeader;
     struct Case {
@@ -282,16 +314,27 @@ TEST_F(BlockM, PeriodList) {
           {"M030", "01012024", "31122024", "A12"}}},
         {"annual from 01/04",
          [](EcfHeader& h) { h.dataInicial = hostdb::Date(2024, 4, 1); },
+         10,
+         {{"M030", "01042024", "31122024", "A00"}, {"M030", "01042024", "30042024", "A04"}}},
+        {"annual from 16/01",
+         [](EcfHeader& h) { h.dataInicial = hostdb::Date(2024, 1, 16); },
          13,
-         {{"M030", "01042024", "31122024", "A00"}, {"M030", "01012024", "31012024", "A01"}}},
+         {{"M030", "16012024", "31122024", "A00"}, {"M030", "16012024", "31012024", "A01"}}},
+        {"annual extinguished on 30/06",
+         [](EcfHeader& h) { h.dataFinal = hostdb::Date(2024, 6, 30); },
+         7,
+         {{"M030", "01012024", "30062024", "A00"}, {"M030", "01012024", "30062024", "A06"}}},
+        {"annual estimating on revenue",
+         [](EcfHeader& h) { h.mesBalRed = "E"; },
+         1,
+         {{"M030", "01012024", "31122024", "A00"}}},
         {"quarterly from 01/04",
          [](EcfHeader& h) {
              h.formaApuracao = "T";
              h.dataInicial = hostdb::Date(2024, 4, 1);
          },
-         4,
-         {{"M030", "01012024", "31032024", "T01"},
-          {"M030", "01042024", "30062024", "T02"},
+         3,
+         {{"M030", "01042024", "30062024", "T02"},
           {"M030", "01072024", "30092024", "T03"},
           {"M030", "01102024", "31122024", "T04"}}},
         {"annual with taxation form 2",
@@ -305,7 +348,7 @@ TEST_F(BlockM, PeriodList) {
          },
          4,
          {{"M030", "01102024", "30112024", "T04"}}},
-        {"form 5 with bookkeeping 'C'", [](EcfHeader& h) { h.formaTributacao = 5; }, 13, {}},
+        {"form 5 with bookkeeping 'C'", [](EcfHeader& h) { h.formaTributacao = 5; }, 0, {}},
         {"form 5 without 'C'",
          [](EcfHeader& h) {
              h.formaTributacao = 5;
@@ -328,25 +371,32 @@ TEST_F(BlockM, PeriodList) {
     }
 }
 
-// A quarterly computation from 01/04: the lines stored for 01/01-31/03 go
-// under T01, those of the second quarter under T02, and lines of a period
-// not on the list nowhere.
+// The books keep whole calendar quarters. From 01/04 the first quarter is
+// outside the file and its lines with it; from 16/01 the first quarter's
+// row starts on the 16th and takes the lines kept for 01/01-31/03. Lines of
+// a period not on the list go nowhere.
 TEST_F(BlockM, QuarterlyLinesUnderTheirQuarter) {
     auto h = header();
     h.formaApuracao = "T";
-    h.dataInicial = hostdb::Date(2024, 4, 1);
     line("LALUR", "6", 1.0, {}, {}, hostdb::Date(2024, 1, 1), hostdb::Date(2024, 3, 31));
     line("LACS", "7", 2.0, {}, {}, hostdb::Date(2024, 4, 1), hostdb::Date(2024, 6, 30));
     line("LALUR", "12", 3.0, {}, {}, hostdb::Date(2024, 4, 1), hostdb::Date(2024, 12, 31));
-    const auto recs = blockM(h);
-    const auto t01 = periodLines(recs, "T01");
-    ASSERT_EQ(t01.size(), 1u);
-    EXPECT_EQ(t01[0][0], "M300");
-    EXPECT_EQ(t01[0][1], "6");
+    h.dataInicial = hostdb::Date(2024, 4, 1);
+    auto recs = blockM(h);
+    EXPECT_TRUE(periodLines(recs, "T01").empty());
     const auto t02 = periodLines(recs, "T02");
     ASSERT_EQ(t02.size(), 1u);
     EXPECT_EQ(t02[0][0], "M350");
     EXPECT_EQ(t02[0][1], "7");
+    EXPECT_TRUE(only(recs, "M300").empty());
+
+    h.dataInicial = hostdb::Date(2024, 1, 16);
+    recs = blockM(h);
+    EXPECT_EQ(only(recs, "M030").front(), (Record{"M030", "16012024", "31032024", "T01"}));
+    const auto t01 = periodLines(recs, "T01");
+    ASSERT_EQ(t01.size(), 1u);
+    EXPECT_EQ(t01[0][0], "M300");
+    EXPECT_EQ(t01[0][1], "6");
     EXPECT_EQ(only(recs, "M300").size(), 1u);
 }
 
@@ -385,7 +435,8 @@ TEST_F(BlockM, DemoHasEveryRelationInTheYearAndTwoMonths) {
     std::vector<size_t> sizes;
     for (int64_t items : {int64_t{2}, int64_t{600}}) {
         TempDir demoDir;
-        auto demo = hostdb::openDatabase({demoDir.file("demo.db"), {}}, true);
+        // On the suite's backend, so the "pg." copy builds its demo on the server.
+        auto demo = hostdb::openDatabase(newDatabaseLocation(), true);
         hostdb::demo::DemoOptions o;
         o.items = items;
         o.firstYear = 2022;
@@ -396,6 +447,7 @@ TEST_F(BlockM, DemoHasEveryRelationInTheYearAndTwoMonths) {
         h.dataFinal = hostdb::Date(2022, 12, 31);
         h.formaApuracao = "A";
         h.formaTribPer = "E";
+        h.mesBalRed = "B";
         h.formaTributacao = 1;
         const int64_t computation =
             demo->scalar(
@@ -406,7 +458,8 @@ TEST_F(BlockM, DemoHasEveryRelationInTheYearAndTwoMonths) {
         {
             sped::SpedWriter out(path);
             sped::ecf::EcfContext ctx{
-                *demo, out, sped::ecf::layout0010(), hostdb::demo::kEmpresaMatriz, computation, h, {}};
+                *demo, out, sped::ecf::layout0010(), hostdb::demo::kEmpresaMatriz, computation, h,
+                {},    {}};
             sped::ecf::writeBlockM(ctx);
             out.close();
         }

@@ -126,8 +126,28 @@ TEST_F(EcfBlocks, BlocksVWAndYWithAndWithoutPartners) {
 
     partner(105, "FULANO DE TAL", "02");
     partner(23, "HANS | MULLER", "06");
-    partner(0, "SEM PAIS", "02");  // no country: not written
-    auto recs = runBlocks(vwy);
+    partner(0, "SEM PAIS", "02");  // no country: not written, and said so
+    std::vector<std::string> avisos;
+    auto recs = runBlocks([&](EcfContext& ctx) {
+        sped::ecf::writeBlocksVWY(ctx);
+        avisos = ctx.avisos;
+    });
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_NE(avisos[0].find("SEM PAIS (12345678909): sem país informado"), std::string::npos)
+        << avisos[0];
+    // A country without its tax-table code is named as such.
+    exec("UPDATE PAIS SET CODIGO_SISCOMEX = NULL WHERE CODIGO_SISCOMEX = 23");
+    recs = runBlocks([&](EcfContext& ctx) {
+        sped::ecf::writeBlocksVWY(ctx);
+        avisos = ctx.avisos;
+    });
+    EXPECT_EQ(only(recs, "Y600").size(), 1u);
+    ASSERT_EQ(avisos.size(), 2u);
+    EXPECT_NE(avisos[0].find("HANS | MULLER (12345678909): o país informado não tem código"),
+              std::string::npos)
+        << avisos[0];
+    exec("UPDATE PAIS SET CODIGO_SISCOMEX = 23 WHERE CODIGO_SISCOMEX IS NULL");
+    recs = runBlocks(vwy);
     EXPECT_EQ(only(recs, "Y001"), (std::vector<Record>{{"Y001", "0"}}));
     auto y600 = only(recs, "Y600");
     ASSERT_EQ(y600.size(), 2u);

@@ -53,8 +53,8 @@ class EcfFixture : public EcdFixture {
         const std::string path = dir.file("blocks.txt");
         {
             sped::SpedWriter out(path);
-            sped::ecf::EcfContext ctx{*db, out, sped::ecf::layout0010(), kCompany, kComputation,
-                                      h, {}};
+            sped::ecf::EcfContext ctx{*db, out, sped::ecf::layout0010(), kCompany, kComputation, h,
+                                      {},  {}};
             blocks(ctx);
             out.close();
         }

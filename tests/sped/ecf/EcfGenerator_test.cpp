@@ -5,6 +5,7 @@
 #include <set>
 
 #include "EcfFixture.h"
+#include "sped/StructureCheck.h"
 
 namespace {
 
@@ -17,6 +18,9 @@ class HostDouble : public sped::ecf::EcfHost {
     }
     void informaSucesso(const std::string& text) override {
         calls.push_back("informaSucesso " + text);
+    }
+    void informaAvisos(const std::vector<std::string>& avisos) override {
+        for (const auto& a : avisos) calls.push_back("informaAvisos " + a);
     }
     void gravaArquivoECF() override { calls.push_back("gravaArquivoECF"); }
 };
@@ -44,10 +48,16 @@ TEST_F(EcfGenerator, WholeFileAndTheWindowsCalls) {
     auto recs = generateEcf(&host);
     checkWholeEcf(recs);
     EXPECT_EQ(branchList(), (std::set<int64_t>{0, 10, 11}));
+    // The fixture maps no account to the referential chart: the run says
+    // which balances go without their mapping lines, before the success.
     EXPECT_EQ(host.calls,
-              (std::vector<std::string>{"mostraMensagem false ",
-                                        std::string("informaSucesso ") + sped::ecf::kEcfSucesso,
-                                        "gravaArquivoECF"}));
+              (std::vector<std::string>{
+                  "mostraMensagem false ",
+                  "informaAvisos Bloco K: contas patrimoniais sem conta referencial em vigor "
+                  "(registro K155 sem o K156 que o leiaute exige): 1.1.01, 3.1.",
+                  "informaAvisos Bloco K: contas de resultado sem conta referencial válida no "
+                  "período (registro K355 sem o K356 que o leiaute exige): 4.1.01, 4.2.01.",
+                  std::string("informaSucesso ") + sped::ecf::kEcfSucesso, "gravaArquivoECF"}));
 
     // Block order and the layout's code.
     std::string blocks;
@@ -56,6 +66,58 @@ TEST_F(EcfGenerator, WholeFileAndTheWindowsCalls) {
     EXPECT_EQ(blocks, "0JKLMVWY9");
     EXPECT_EQ(recs[0][2], "0010");
     EXPECT_EQ(sped::ecf::createEcfGenerator("0009", *db, &host), nullptr);
+}
+
+// What the file cannot say goes to the window before the success message:
+// the blocks a presumed-profit form needs that this program does not write.
+TEST_F(EcfGenerator, NoticesComeBeforeTheSuccessMessage) {
+    const struct {
+        int forma;
+        const char* tribPer;
+        std::vector<std::string> blocks;
+    } cases[] = {{1, "R", {}},    {3, "P", {"P"}}, {3, "R", {}},    {5, "P", {"P"}},
+                 {6, "A", {"T"}}, {7, "P", {"P"}}, {7, "A", {"T"}}, {8, "R", {"U"}},
+                 {2, "A", {"T"}}, {4, "A", {"T"}}};
+    for (const auto& c : cases) {
+        SetUp();
+        exec("UPDATE APURACAO_CONTABIL SET ECF_FORMA_TRIBUTACAO = " + std::to_string(c.forma) +
+             ", ECF_FORMA_TRIB_PER = '" + c.tribPer + "' WHERE ID_APURACAO_CONTABIL = 1");
+        HostDouble host;
+        auto recs = generateEcf(&host);
+        checkWholeEcf(recs);
+        std::vector<std::string> expected = {"mostraMensagem false "};
+        for (const auto& b : c.blocks) expected.push_back("informaAvisos bloco " + b);
+        expected.push_back(std::string("informaSucesso ") + sped::ecf::kEcfSucesso);
+        expected.push_back("gravaArquivoECF");
+        // The notices of missing blocks by the block they name (the fixture's
+        // accounts have no referential codes, which block K notices too).
+        std::vector<std::string> calls;
+        for (const auto& call : host.calls) {
+            const auto at = call.find("gera o bloco ");
+            if (call.rfind("informaAvisos ", 0) != 0)
+                calls.push_back(call);
+            else if (at != std::string::npos)
+                calls.push_back("informaAvisos bloco " + call.substr(at + 13, 1));
+        }
+        EXPECT_EQ(calls, expected) << c.forma << c.tribPer;
+        // Presumed and arbitrated forms keep no LALUR: block M is empty.
+        EXPECT_EQ(only(recs, "M001")[0][1], c.forma <= 4 ? "0" : "1") << c.forma;
+    }
+}
+
+// Every written file is read back against the published layout: a company
+// without a postal code's city gives no 0000, and a file that does not open
+// with 0000 is a failure, never announced as a success.
+TEST_F(EcfGenerator, AFileTheLayoutRejectsIsNoSuccess) {
+    exec("UPDATE CEP SET CODIGO_CIDADE = NULL");
+    HostDouble host;
+    try {
+        generateEcf(&host);
+        ADD_FAILURE() << "no failure";
+    } catch (const sped::SpedStructureError& e) {
+        EXPECT_EQ(e.line(), 1);
+    }
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"gravaArquivoECF"}));
 }
 
 TEST_F(EcfGenerator, AFailureStoresThePartialFileAndPropagates) {

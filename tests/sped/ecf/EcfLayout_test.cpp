@@ -1,20 +1,21 @@
 // The field lists of layout 0010 against the published field counts
-// (register code included).
+// (register code included), which the structural check of every written
+// file reads too.
 #include <gtest/gtest.h>
 
 #include "sped/ecf/EcfLayout.h"
+#include "sped/ecf/EcfStructure.h"
 
 TEST(EcfLayout, FieldCountsOfLayout0010) {
-    const struct {
-        const char* reg;
-        size_t fields;  // with REG
-    } cases[] = {{"0000", 15}, {"0010", 13}, {"0020", 31}, {"0021", 17}, {"0030", 12},
-                 {"0930", 7},  {"J050", 8},  {"J051", 3},  {"K155", 9},  {"K156", 8},
-                 {"K355", 5},  {"K356", 4},  {"K915", 18}, {"K935", 10}, {"L100", 13},
-                 {"L300", 9},  {"M010", 10}, {"M300", 7},  {"M305", 4},  {"M310", 5},
-                 {"M312", 2},  {"Y600", 17}, {"9900", 5}};
     const auto& l = sped::ecf::layout0010();
-    for (const auto& c : cases) EXPECT_EQ(l.fields(c.reg).size() + 1, c.fields) << c.reg;
+    const auto& published = sped::ecf::ecfStructure0010().fieldCounts;
+    // Every register the layout writes is published, with its count.
+    for (const auto& rec : l.records) {
+        const auto it = published.find(rec.reg);
+        ASSERT_NE(it, published.end()) << rec.reg;
+        EXPECT_EQ(static_cast<int>(rec.fields.size()) + 1, it->second) << rec.reg;
+    }
+    EXPECT_EQ(published.size(), l.records.size());
     EXPECT_FALSE(l.writes("C001"));
     EXPECT_EQ(sped::ecf::findEcfLayout("0009"), nullptr);
 }
