@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -147,6 +149,14 @@ int main(int argc, char** argv) {
     const QCommandLineOption& companyOpt = option("company");
     const QCommandLineOption& userOpt = option("user");
     const QCommandLineOption& modelessOpt = option("modeless");
+
+    // Qt's own texts (Yes/No, file dialogs, key names) in the session's language;
+    // the module switches them again when the host hands the language over.
+    QTranslator qtTexts;
+    const int language = cli.value(langOpt).toInt();
+    if (language != 3 && qtTexts.load(language == 2 ? "qtbase_es" : "qtbase_pt_BR",
+                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     host::SessionOptions opts;
     opts.language = cli.value(langOpt);

@@ -54,6 +54,7 @@ AbaAssinantes::Grupo AbaAssinantes::criaGrupo(const QString& p, const QString& t
     g.edtFone = novoEdit(w, "edt" + p + "Fone", dados, c + "FONE");
     g.edtEmail = novoEdit(w, "edt" + p + "Email", dados, c + "EMAIL");
     g.cbxUf = novoCombo(w, "cbx" + p + "Uf", dados, c + "CRC_UF", &q.Q_UF, "UF", "UF");
+    g.cbxUf->setProperty("dicaPropria", true);
     g.cbxUf->setToolTip("UF que expediu o CRC");
     g.edtValidade = novaData(w, "edt" + p + "Validade", dados, c + "CRC_DATA");
     g.cbxQualificacao = novoCombo(w, "cbx" + p + "Qualificacao", dados, idQualif,

@@ -20,6 +20,9 @@ AbaGerais::AbaGerais(hostdb::Dataset* d, ConsultasDetalhe& q, QWidget* parent) :
     auto* v = new QVBoxLayout(this);
     auto* grade = new QGridLayout;
     v->addLayout(grade);
+    // Both columns of fields share the width, so the combos' texts fit.
+    grade->setColumnStretch(1, 1);
+    grade->setColumnStretch(3, 1);
 
     rdgFormaApuracao = new framework::DBRadioGroup(this);
     rdgFormaApuracao->setObjectName("rdgFormaApuracao");

@@ -7,8 +7,10 @@ namespace computation {
 
 namespace {
 
+// The code leads the text, so the screen shows the value that is stored.
 std::string codigoDescricao(const std::string& view) {
-    return "SELECT CODIGO, DESCRICAO FROM " + view + " ORDER BY CODIGO";
+    return "SELECT CODIGO, CAST(CODIGO AS VARCHAR(10)) || ' - ' || DESCRICAO AS DESCRICAO FROM " +
+           view + " ORDER BY CODIGO";
 }
 
 std::string comVersao(const std::string& view, int codigoVersao) {
@@ -95,6 +97,29 @@ hostdb::Value codigoDaQualificacao(const hostdb::Dataset& lista, const hostdb::V
     for (int r = 0; r < lista.recordCount(); ++r)
         if (lista.valueAt(r, fId).sameAs(id)) return lista.valueAt(r, fCod);
     return {};
+}
+
+void preencheIdsQualificacao(hostdb::Connection& db, hostdb::Dataset& t) {
+    struct Par {
+        const char* id;
+        const char* codigo;
+        const char* filtro;
+    };
+    static const Par pares[] = {
+        {"ID_ECF_COD_QUALIFICACAO", "ECF_CONTADOR_COD_QUALIF", "NOT IN (910, 920)"},
+        {"ID_ECF_PROC_COD_QUALIFICACAO", "ECF_PROCURADOR_COD_QUALIF", "NOT IN (910, 920)"},
+        {"ID_ECD_RESP_TERMO_COD_QUALIF", "ECD_RESP_TERMO_COD_QUALIF", "IN (910, 920)"},
+    };
+    for (const Par& p : pares) {
+        const hostdb::Value& codigo = t.value(p.codigo);
+        if (!t.value(p.id).isNull() || codigo.isNull()) continue;
+        hostdb::Value id = db.scalar(std::string("SELECT MIN(ID_ECF_COD_QUALIFICACAO) FROM "
+                                                 "V_ECF_COD_QUALIFICACAO WHERE CODIGO = :c AND "
+                                                 "CODIGO ") +
+                                         p.filtro,
+                                     {{"c", codigo.asInt()}});
+        if (!id.isNull()) t.setValue(p.id, id);
+    }
 }
 
 }  // namespace computation

@@ -38,4 +38,9 @@ struct ConsultasDetalhe {
 // CODIGO of the qualification row with the given id; null when none.
 hostdb::Value codigoDaQualificacao(const hostdb::Dataset& lista, const hostdb::Value& id);
 
+// Fills each qualification row id (accountant, attorney, term responsible)
+// that is empty while its code is set, so that the combo shows the code the
+// closing checks and the files read.
+void preencheIdsQualificacao(hostdb::Connection& db, hostdb::Dataset& apuracao);
+
 }  // namespace computation

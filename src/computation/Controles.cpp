@@ -10,6 +10,7 @@
 #include "framework/DBEdit.h"
 #include "framework/DBLookupCombo.h"
 #include "framework/DBNumberEdit.h"
+#include "framework/RotulosCampos.h"
 
 namespace computation {
 
@@ -63,6 +64,8 @@ bool ehFixo(const QWidget* controle) {
 QLabel* linha(QGridLayout* grade, int l, int coluna, const QString& rotulo, QWidget* controle) {
     auto* lbl = new QLabel(rotulo, controle->parentWidget());
     lbl->setBuddy(controle);
+    if (auto* d = dynamic_cast<framework::DataAwareControl*>(controle))
+        framework::registraRotulo(d->link().field(), rotulo);
     grade->addWidget(lbl, l, coluna);
     grade->addWidget(controle, l, coluna + 1);
     return lbl;
@@ -81,7 +84,8 @@ QColor corMenu() {
     return QColor(0xF0, 0xF0, 0xF0);
 }
 QColor corFechada() {
-    return QColor(0xC8, 0xC8, 0xC8);
+    // Light enough for the text to read as it does on an open computation.
+    return QColor(0xEE, 0xF1, 0xF5);
 }
 QColor corBotao() {
     return QColor(0xE1, 0xE1, 0xE1);

@@ -3,8 +3,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <algorithm>
 
 #include "framework/DBRadioGroup.h"
+#include "framework/RotulosCampos.h"
 
 namespace computation {
 
@@ -38,13 +40,14 @@ PainelSimNao::PainelSimNao(const std::vector<QuestaoSimNao>& questoes, hostdb::D
         h->setContentsMargins(4, 0, 4, 0);
         rdg->setFlat(true);
         itens(rdg, {"Sim", "Não"}, {"S", "N"});
-        rdg->setMinimumWidth(114);
+        rdg->setMinimumWidth(std::max(114, rdg->minimumSizeHint().width()));
         rdg->setDataSource(dados, col);
         // The answer first: some captions are wider than the window.
         grade->addWidget(rdg, linha, 0);
         grade->addWidget(lbl, linha, 1);
         radios_[col] = rdg;
         rotulos_[col] = lbl;
+        framework::registraRotulo(col, q.linha1);
         ++linha;
     }
     grade->setRowStretch(linha, 1);
@@ -68,7 +71,9 @@ void PainelSimNao::refazRadio(const std::string& coluna, const QString& caption,
     if (!rdg) return;
     rotulo(coluna)->setText(caption);
     itens(rdg, captions, valores);
-    rdg->setMinimumWidth(largura);
+    // Never narrower than its items: "15%" and "20%" must not be cut.
+    rdg->setMinimumWidth(0);
+    rdg->setMinimumWidth(std::max(largura, rdg->minimumSizeHint().width()));
 }
 
 }  // namespace computation

@@ -1,13 +1,16 @@
 #include "computation/TF_ApuracaoContabil.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "computation/ApuracaoColunas.h"
 #include "computation/ApuracaoRegras.h"
+#include "computation/ConsultasDetalhe.h"
 #include "computation/TF_ApuracaoContabilDetalhe.h"
 #include "framework/DBGrid.h"
 #include "framework/Dialogs.h"
@@ -77,9 +80,23 @@ TF_ApuracaoContabil::TF_ApuracaoContabil(hostdb::Connection& database, QWidget* 
         c.field = campo;
         c.caption = titulo;
         c.readOnly = true;
-        c.width = 125;
+        c.width = 130;
         colunas.push_back(c);
     }
+    // Open or closed at a glance, as the detail window's header says.
+    framework::GridColumn situacao;
+    situacao.field = "SITUACAO";
+    situacao.caption = "Situação";
+    situacao.readOnly = true;
+    situacao.width = 90;
+    cxGridApuracaoContabil->dataModel()->setCalculated(
+        "SITUACAO", [this](int linha) -> hostdb::Value {
+            auto* m = cxGridApuracaoContabil->dataModel();
+            bool fechada = !m->valueAt(linha, "DATA_FECHAMENTO").isNull() &&
+                           !m->valueAt(linha, "USUARIO_FECHAMENTO").isNull();
+            return std::string(fechada ? "Fechada" : "Aberta");
+        });
+    colunas.push_back(situacao);
     cxGridApuracaoContabil->setColumns(colunas);
     cxGridApuracaoContabil->setReadOnly(true);
     cxGridTV = cxGridApuracaoContabil;
@@ -122,6 +139,7 @@ TF_ApuracaoContabil::TF_ApuracaoContabil(hostdb::Connection& database, QWidget* 
     cxGridApuracaoContabil->OnDblClick = [this] {
         if (B_Altera->isEnabled()) framework::runGuarded([this] { B_AlteraClick(); });
     };
+    cxGridApuracaoContabil->OnEnterKey = cxGridApuracaoContabil->OnDblClick;
 }
 
 TF_ApuracaoContabil::~TF_ApuracaoContabil() {
@@ -158,6 +176,12 @@ void TF_ApuracaoContabil::preencheEmpresas() {
         DBLookupComboBoxEmpresa->addItem(
             QString::fromStdString(Q_Empresa.valueAt(r, f).asString()));
     DBLookupComboBoxEmpresa->setCurrentIndex(Q_Empresa.recNo());
+    // The list shows whole names, also those wider than the combo.
+    int largura = 0;
+    for (int i = 0; i < DBLookupComboBoxEmpresa->count(); ++i)
+        largura = std::max(largura, DBLookupComboBoxEmpresa->fontMetrics().horizontalAdvance(
+                                        DBLookupComboBoxEmpresa->itemText(i)));
+    DBLookupComboBoxEmpresa->view()->setMinimumWidth(largura + 40);
 }
 
 void TF_ApuracaoContabil::FormShow() {
@@ -166,6 +190,9 @@ void TF_ApuracaoContabil::FormShow() {
     if (!F_ApuracaoContabilDetalhe)
         F_ApuracaoContabilDetalhe = new TF_ApuracaoContabilDetalhe(*this);
 
+    // The grid takes the keys: in the company combo one arrow key would switch
+    // the company.
+    cxGridApuracaoContabil->setFocus();
     hostdb::Value atual = util::EmpresaAtual(Data_Base);
     if (atual.isNull()) return;
     hostdb::Query q(Data_Base,
@@ -235,6 +262,9 @@ void TF_ApuracaoContabil::MainTableAfterInsert() {
     MainTable.setValue("USUARIO_CRIACAO", util::UsuarioAtual(Data_Base));
     for (const auto& v : valoresNovaApuracao()) MainTable.setValue(v.coluna, v.valor);
     copiaUltimaApuracao();
+    // The copied codes carry no qualification row: the combos would show
+    // nothing while the closing checks read the code.
+    preencheIdsQualificacao(Data_Base, MainTable);
 }
 
 void TF_ApuracaoContabil::copiaUltimaApuracao() {
@@ -259,6 +289,7 @@ void TF_ApuracaoContabil::MainTableBeforePost() {
     // The chosen qualification rows first, so that the checks below see the
     // qualification the user has just picked.
     if (det) det->copiaCodigosQualificacao(t);
+    preencheIdsQualificacao(Data_Base, t);
 
     auto limpa = [&t](std::initializer_list<const char*> campos) {
         for (const char* c : campos)
@@ -310,6 +341,40 @@ void TF_ApuracaoContabil::MainTableBeforePost() {
                 "Data Situação Especial precisa ser maior que Data Inicial! Por favor, verifique!");
         t.setValue("DATA_FINAL", r.dataFinal);
     }
+    confirmaPeriodoSobreposto();
+}
+
+void TF_ApuracaoContabil::confirmaPeriodoSobreposto() {
+    auto& t = MainTable;
+    const hostdb::Value& inicio = t.value("DATA_INICIAL");
+    const hostdb::Value& fim = t.value("DATA_FINAL");
+    if (inicio.isNull() || fim.isNull()) return;
+    // Asked once: when the period is new or has just changed.
+    if (t.state() != hostdb::DatasetState::Insert && inicio.sameAs(t.oldValue("DATA_INICIAL")) &&
+        fim.sameAs(t.oldValue("DATA_FINAL")))
+        return;
+    hostdb::Query q(Data_Base,
+                    "SELECT ID_APURACAO_CONTABIL, DATA_INICIAL, DATA_FINAL FROM APURACAO_CONTABIL\n"
+                    "WHERE CODIGO_EMPRESA = :empresa AND ID_APURACAO_CONTABIL <> :id\n"
+                    "AND DATA_INICIAL <= :fim AND DATA_FINAL >= :inicio\n"
+                    "ORDER BY DATA_INICIAL");
+    q.bind("empresa", t.value("CODIGO_EMPRESA"));
+    q.bind("id", t.value("ID_APURACAO_CONTABIL"));
+    q.bind("inicio", inicio);
+    q.bind("fim", fim);
+    q.open();
+    if (q.eof()) return;
+    QString texto =
+        QString(
+            "O período %1 a %2 se sobrepõe ao da apuração %3 (%4 a %5) desta "
+            "empresa.\nDeseja gravar mesmo assim?")
+            .arg(QString::fromStdString(inicio.asDate().toDmy()),
+                 QString::fromStdString(fim.asDate().toDmy()), QString::number(q.field(0).asInt()),
+                 QString::fromStdString(q.field(1).asDate().toDmy()),
+                 QString::fromStdString(q.field(2).asDate().toDmy()));
+    if (framework::messageDlg(texto, framework::MsgType::Confirmation, framework::mbYesNo,
+                              "Apuração Contábil") != framework::mrYes)
+        throw hostdb::Abort{};
 }
 
 void TF_ApuracaoContabil::MainTableBeforeDelete() {

@@ -60,6 +60,8 @@ class TF_ApuracaoContabil : public framework::TF_EntryGrid5 {
     void btnExportaExcelClick();
     void preencheEmpresas();
     void copiaUltimaApuracao();
+    // Asks before saving a period that overlaps another of the company.
+    void confirmaPeriodoSobreposto();
     bool carregando_ = false;
 };
 

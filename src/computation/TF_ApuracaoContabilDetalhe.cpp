@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 #include "computation/AbaAssinantes.h"
@@ -29,12 +30,14 @@
 #include "framework/DBRadioGroup.h"
 #include "framework/Dialogs.h"
 #include "framework/Guard.h"
+#include "framework/SomenteLeitura.h"
 #include "framework/SpeedButton.h"
 #include "framework/TF_Mensagem.h"
 #include "hostdb/Errors.h"
 #include "hostdb/Query.h"
 #include "hostdb/routines/Formatacao.h"
 #include "hostdb/routines/PkgApuracaoContabil.h"
+#include "util/CpfCnpj.h"
 #include "util/Rotinas.h"
 
 namespace computation {
@@ -53,11 +56,24 @@ QScrollArea* rolagem(QWidget* conteudo, const QString& nome) {
     s->setObjectName(nome);
     s->setWidget(conteudo);
     s->setWidgetResizable(true);
+    s->setFrameShape(QFrame::NoFrame);
     return s;
 }
 
+// The number without its punctuation; the alphanumeric CNPJ keeps its letters.
 std::string digitos(const hostdb::Value& v) {
-    return hostdb::routines::SO_NUMERO(v.asString());
+    return util::documentoSemMascara(v.asString());
+}
+
+// The CNPJ mask with its first twelve positions taking letters too.
+QString mascaraAlfanumerica(QString mascara) {
+    int trocados = 0;
+    for (int i = 0; i < mascara.size() && trocados < 12; ++i)
+        if (mascara[i] == '9') {
+            mascara[i] = 'N';
+            ++trocados;
+        }
+    return ">" + mascara;
 }
 
 }  // namespace
@@ -79,7 +95,10 @@ TF_ApuracaoContabilDetalhe::TF_ApuracaoContabilDetalhe(TF_ApuracaoContabil& list
     // Single border, the system menu only.
     F_Mensagem->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint);
-    resize(1000, 720);
+    // Resizable: a smaller screen scrolls the pages instead of cutting them.
+    setWindowFlags(windowFlags() & ~Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    resize(1180, 700);
 }
 
 TF_ApuracaoContabilDetalhe::~TF_ApuracaoContabilDetalhe() {
@@ -114,6 +133,11 @@ void TF_ApuracaoContabilDetalhe::montaCabecalho(QWidget* pai) {
     linha(g, 1, 2, "Data Final", edtDataFinal);
     linha(g, 1, 4, "Data Criação", edtDataCriacao);
     linha(g, 1, 6, "Usuário", edtUsuarioCriacao);
+    // Open or closed, and since when and by whom, always in sight.
+    lblSituacao = new QLabel(cab);
+    lblSituacao->setObjectName("lblSituacao");
+    lblSituacao->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    g->addWidget(lblSituacao, 0, 4, 1, 4);
 
     gbConsolidadaCnpj = new QGroupBox("  Apuração Consolidada por CNPJ e Inscrição Estadual", cab);
     gbConsolidadaCnpj->setObjectName("gbConsolidadaCnpj");
@@ -158,16 +182,19 @@ void TF_ApuracaoContabilDetalhe::montaAbas() {
     tsIrpjCsll = new QWidget;
     tsIrpjCsll->setObjectName("tsIrpjCsll");
 
-    pgcParametros->addTab(gerais, "Gerais");
-    pgcParametros->addTab(tsConsolidacao, "Consolidação");
-    pgcParametros->addTab(tsLancamentosExtemporaneos, "Lançamentos Extemporâneos");
+    // Every page scrolls: the window fits a 1366x768 screen and every field
+    // stays reachable.
+    pgcParametros->addTab(rolagem(gerais, "rolGerais"), "Gerais");
+    pgcParametros->addTab(rolagem(tsConsolidacao, "rolConsolidacao"), "Consolidação");
+    pgcParametros->addTab(rolagem(tsLancamentosExtemporaneos, "rolLancamentosExtemporaneos"),
+                          "Lançamentos Extemporâneos");
     pgcParametros->addTab(tsQuestionario, "Questionário");
     pgcParametros->addTab(tsTiposPrograma, "Identificação dos Tipos de Programa");
-    pgcParametros->addTab(tsIrpjCsll, "IRPJ e CSLL");
+    pgcParametros->addTab(rolagem(tsIrpjCsll, "rolIrpjCsll"), "IRPJ e CSLL");
 
     fechamento = new AbaFechamento(d, consultas);
-    fechamento->setObjectName("tsFechamento");
-    tsFechamento = fechamento;
+    fechamento->setObjectName("pnlFechamento");
+    tsFechamento = rolagem(fechamento, "tsFechamento");
     pgcPrincipal->addTab(tsParametros, "Parâmetros");
     pgcPrincipal->addTab(tsFechamento, "Fechamento");
     body()->addWidget(pgcPrincipal, 1);
@@ -219,6 +246,13 @@ void TF_ApuracaoContabilDetalhe::ligaEventos() {
     for (int i = 0; i < 3; ++i) {
         auto* e = cnpj[i];
         e->installEventFilter(this);
+        // The letters of an alphanumeric CNPJ are kept in upper case.
+        connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+            if (t == t.toUpper()) return;
+            int pos = e->cursorPosition();
+            e->setText(t.toUpper());
+            e->setCursorPosition(pos);
+        });
         saida(e, [this, e] { aplicaMascara(e); });
         apuracao_.setValidator(kCnpjCpf[i], [this, e](hostdb::Dataset&, const hostdb::Value& v) {
             validaCnpjCpf(e, v);
@@ -431,33 +465,33 @@ void TF_ApuracaoContabilDetalhe::AtivaDesativaCampos() {
     apFechada = ApuracaoFechada(apuracao_.value("ID_APURACAO_CONTABIL").asInt());
     const bool f = apFechada;
     fechamento->btnFechar->setText(f ? "Reabrir" : "Fechar");
+    mostraSituacao();
     const QColor cor = f ? corFechada() : corJanela();
 
+    // A closed computation is read, not edited: its fields stay legible
+    // (normal text, selectable, copyable) instead of being drawn disabled.
     for (QWidget* w : findChildren<QWidget*>()) {
         if (ehFixo(w)) continue;
         const QMetaObject* m = w->metaObject();
         if (m == &framework::DBLookupCombo::staticMetaObject) {
-            auto* c = static_cast<framework::DBLookupCombo*>(w);
-            c->setEnabled(!f);
-            c->setReadOnly(f);
-            pinta(c, cor);
+            w->setEnabled(true);
+            framework::somenteLeitura(w, f);
+            pinta(w, cor);
         } else if (m == &framework::DBEdit::staticMetaObject ||
                    m == &framework::DBNumberEdit::staticMetaObject ||
                    m == &framework::DBDateEdit::staticMetaObject) {
-            auto* e = static_cast<framework::DBEdit*>(w);
-            if (e->property("Tag").toInt() != 0) {
-                e->setEnabled(!f);
-                continue;
-            }
-            e->setEnabled(!f);
-            e->setReadOnly(f);
-            pinta(e, cor);
+            w->setEnabled(true);
+            // The term file name is never typed; it only follows the state.
+            if (w->property("Tag").toInt() != 0) continue;
+            framework::somenteLeitura(w, f);
+            pinta(w, cor);
         } else if (m == &framework::DBCheckBox::staticMetaObject ||
-                   m == &QRadioButton::staticMetaObject) {
-            w->setEnabled(!f);
-        } else if (m == &framework::DBRadioGroup::staticMetaObject ||
-                   w == fechamento->rdgFinalidadeECF) {
-            w->setEnabled(!f);
+                   m == &QRadioButton::staticMetaObject ||
+                   m == &framework::DBRadioGroup::staticMetaObject) {
+            w->setEnabled(true);
+            framework::somenteLeitura(w, f);
+        } else if (w == fechamento->rdgFinalidadeECF) {
+            w->setEnabled(true);
         } else if (m == &framework::SpeedButton::staticMetaObject &&
                    w->property("Tag").toInt() > 0) {
             w->setEnabled(!f);
@@ -473,20 +507,32 @@ void TF_ApuracaoContabilDetalhe::AtivaDesativaCampos() {
         auto* rtt = questionario->radio("ECF_OPT_EXT_RTT");
         auto* fcont = questionario->radio("ECF_DIF_FCONT");
         if (anoInicial() >= 2016) {
-            if (f) {
-                c->setEnabled(false);
-                pinta(c, corMenu());
-            } else {
-                gerenciaCriterioReceita();
-            }
+            // Closed: read-only like the rest; open: its own rule.
+            if (!f) gerenciaCriterioReceita();
             rtt->setEnabled(false);
             fcont->setEnabled(false);
         } else {
+            // Questions of those years only.
             c->setEnabled(false);
             pinta(c, corMenu());
-            rtt->setEnabled(!f);
-            fcont->setEnabled(!f);
         }
+    }
+}
+
+void TF_ApuracaoContabilDetalhe::mostraSituacao() {
+    hostdb::Query q(lista_.Data_Base,
+                    "SELECT DATA_FECHAMENTO, USUARIO_FECHAMENTO FROM APURACAO_CONTABIL "
+                    "WHERE ID_APURACAO_CONTABIL = :id");
+    q.bind("id", apuracao_.value("ID_APURACAO_CONTABIL"));
+    q.open();
+    if (!q.eof() && !q.field(0).isNull() && !q.field(1).isNull()) {
+        lblSituacao->setText(QString("Fechada em %1 por %2")
+                                 .arg(QString::fromStdString(q.field(0).asDate().toDmy()),
+                                      QString::fromStdString(q.field(1).asString())));
+        lblSituacao->setStyleSheet("QLabel { color: #8a1c1c; font-weight: bold; }");
+    } else {
+        lblSituacao->setText("Em aberto");
+        lblSituacao->setStyleSheet("QLabel { color: #1d5e20; font-weight: bold; }");
     }
 }
 
@@ -609,21 +655,24 @@ void TF_ApuracaoContabilDetalhe::regraSubstituta() {
 void TF_ApuracaoContabilDetalhe::aplicaMascara(framework::DBEdit* e) {
     // Rows typed elsewhere may hold the number with its punctuation.
     std::string v = digitos(e->link().value());
+    const bool letras = std::any_of(v.begin(), v.end(), [](char c) { return c >= 'A'; });
     if (v.empty())
         e->setInputMask("");
+    else if (v.size() < 12)
+        e->setInputMask(lista_.MASK_CPF);
     else
-        e->setInputMask(v.size() < 12 ? lista_.MASK_CPF : lista_.MASK_CNPJ);
+        e->setInputMask(letras ? mascaraAlfanumerica(lista_.MASK_CNPJ) : lista_.MASK_CNPJ);
     e->setText(QString::fromStdString(v));
 }
 
 void TF_ApuracaoContabilDetalhe::validaCnpjCpf(framework::DBEdit* e, const hostdb::Value& novo) {
     if (!editando() || novo.isNull()) return;
-    size_t n = digitos(novo).size();
-    if (n == 0 || n == 11 || n == 14) return;
-    framework::messageDlg(
-        "Atenção! Para CNPJ preencha com 14 digitos, para CPF preencha com 11 "
-        "digitos.",
-        framework::MsgType::Warning, framework::mbOK);
+    // Check digits too: a number the official validator rejects must not
+    // reach the file.
+    const std::string erro = util::mensagemDocumentoInvalido(novo.asString());
+    if (erro.empty()) return;
+    framework::messageDlg(QString::fromStdString(erro), framework::MsgType::Warning,
+                          framework::mbOK);
     e->setFocus();
     throw hostdb::Abort{};
 }
@@ -639,8 +688,11 @@ bool TF_ApuracaoContabilDetalhe::eventFilter(QObject* watched, QEvent* event) {
         e->setInputMask("");
         e->setText(QString::fromStdString(digitos(e->link().value())));
     } else if (cnpj && event->type() == QEvent::KeyPress) {
+        // Digits, and the letters of the alphanumeric CNPJ.
         QString t = static_cast<QKeyEvent*>(event)->text();
-        if (!t.isEmpty() && t[0].isPrint() && !t[0].isDigit()) return true;
+        if (!t.isEmpty() && t[0].isPrint() && !t[0].isDigit() &&
+            !(t[0].toUpper() >= 'A' && t[0].toUpper() <= 'Z'))
+            return true;
     } else if (watched == edtDataInicial && event->type() == QEvent::FocusIn) {
         edtDataInicialEnter();
     } else if (event->type() == QEvent::KeyPress &&

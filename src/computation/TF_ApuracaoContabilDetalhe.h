@@ -62,6 +62,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     void mostraMensagem(bool ativa, const QString& tipoArquivo) override;
     void GravaArquivoECD(const std::string& arquivo) override;
     int64_t empresaSelecionada() const override;
+    bool continuaGeracao(int64_t registros) override;
     void mostraMensagem(bool ativa, const std::string& tipoArquivo) override;
     void informaSucesso(const std::string& texto) override;
     void informaAvisos(const std::vector<std::string>& avisos) override;
@@ -79,6 +80,8 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     QLabel* lblEmpresa;
     framework::DBDateEdit *edtDataInicial, *edtDataFinal, *edtDataCriacao;
     framework::DBEdit* edtUsuarioCriacao;
+    // "Fechada em dd/mm/aaaa por USUÁRIO" or "Em aberto", from the stored row.
+    QLabel* lblSituacao;
     QGroupBox* gbConsolidadaCnpj;
     QLabel* lblCnpjMatriz;
     QPlainTextEdit* memFiliais;
@@ -144,6 +147,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     void aplicaMascara(framework::DBEdit* edit);
 
     void atualizaVersoes();
+    void mostraSituacao();
     void carregaResponsaveis();
     void montaFiliais();
     void salva();

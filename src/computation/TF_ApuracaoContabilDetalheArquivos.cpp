@@ -1,6 +1,8 @@
 // The file actions of the "Fechamento" tab: output paths, the term of
 // verification, exporting and storing generated files, and the hand-off to
 // the ECD and ECF generators.
+#include <filesystem>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -117,15 +119,16 @@ void TF_ApuracaoContabilDetalhe::btnCaminhoClick(QLineEdit* caminho, const QStri
 // ---------------------------------------------------------------- waiting window
 
 void TF_ApuracaoContabilDetalhe::mostraMensagem(bool ativa, const QString& tipoArquivo) {
-    if (ativa) {
-        F_Mensagem->lblMensagem2->setText("Gerando arquivo " + tipoArquivo + "...");
-        F_Mensagem->show();
-        F_Mensagem->raise();
-        // Painted before the run takes the thread.
-        QApplication::processEvents();
-    } else if (F_Mensagem->isVisible()) {
-        F_Mensagem->hide();
-    }
+    if (ativa)
+        F_Mensagem->mostra("Gerando arquivo " + tipoArquivo + "...");
+    else
+        F_Mensagem->esconde();
+}
+
+bool TF_ApuracaoContabilDetalhe::continuaGeracao(int64_t registros) {
+    if (F_Mensagem->isVisible()) F_Mensagem->progresso(registros);
+    QApplication::processEvents();
+    return !F_Mensagem->cancelado();
 }
 
 void TF_ApuracaoContabilDetalhe::mostraMensagem(bool ativa, const std::string& tipoArquivo) {
@@ -320,6 +323,7 @@ void TF_ApuracaoContabilDetalhe::btnGerarECDClick() {
 
     framework::execModal(g.get());
     const bool gerado = g->arquivoGerado();
+    F_Mensagem->esconde();  // before the dialog it may stand over goes
     g.reset();
 
     // Only a run that wrote the file is recorded as a generation.
@@ -333,8 +337,8 @@ void TF_ApuracaoContabilDetalhe::btnGerarECDClick() {
 // ---------------------------------------------------------------- ECF
 
 void TF_ApuracaoContabilDetalhe::informaSucesso(const std::string& texto) {
-    framework::messageDlg(QString::fromStdString(texto), framework::MsgType::Information,
-                          framework::mbOK);
+    framework::informaArquivoGerado(QString::fromStdString(texto),
+                                    fechamento->edtCaminhoECF->text());
 }
 
 void TF_ApuracaoContabilDetalhe::informaAvisos(const std::vector<std::string>& avisos) {
@@ -383,8 +387,9 @@ void TF_ApuracaoContabilDetalhe::btnGerarECFClick() {
     bool numero = false;
     const int n = QString::fromStdString(versao).toInt(&numero);
     if (versao.size() == 4 && numero && n >= 1 && n <= 10)
-        gerador = sped::ecf::createEcfGenerator(versao, db, this,
-                                                [](int64_t) { QApplication::processEvents(); });
+        gerador = sped::ecf::createEcfGenerator(versao, db, this, [this](int64_t linhas) {
+            if (!continuaGeracao(linhas)) throw GeracaoCancelada();
+        });
     if (!gerador) {
         mostraMensagem(false, QString());
         framework::messageDlg("Não há gerador do arquivo ECF para a versão de leiaute \"" +
@@ -399,8 +404,16 @@ void TF_ApuracaoContabilDetalhe::btnGerarECFClick() {
         // Not a generation: nothing stored, nothing stamped, the earlier
         // file in place; what was written is kept for diagnosis.
         const std::string incompleto = gerador->arquivoIncompleto();
+        const bool cancelada = F_Mensagem->cancelado();
         gerador.reset();
         mostraMensagem(false, QString());
+        if (cancelada) {
+            // A run the user stopped leaves nothing behind.
+            if (!incompleto.empty()) std::filesystem::remove(incompleto);
+            framework::messageDlg(kMsgCancelada.arg("ECF"), framework::MsgType::Information,
+                                  framework::mbOK);
+            return;
+        }
         if (!incompleto.empty())
             framework::messageDlg(
                 "O arquivo incompleto foi mantido em " + QFile::decodeName(incompleto.c_str()),

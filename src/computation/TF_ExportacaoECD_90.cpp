@@ -1,5 +1,7 @@
 #include "computation/TF_ExportacaoECD_90.h"
 
+#include <filesystem>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +28,10 @@
 #include "sped/ecd/EcdGenerator.h"
 
 namespace computation {
+
+const QString kMsgCancelada =
+    "Geração do arquivo %1 cancelada. O último arquivo gerado e a cópia gravada na apuração "
+    "não foram alterados.";
 
 namespace {
 
@@ -375,7 +381,13 @@ void TF_ExportacaoECD_90::B_VisualizaClick() {
     };
     // No worker thread: the window keeps painting (and ignores a second
     // press) because the run lets it process its events between records.
-    auto progresso = [](int64_t) { QCoreApplication::processEvents(); };
+    auto progresso = [this](int64_t registros) {
+        if (!chamador_) {
+            QCoreApplication::processEvents();
+            return;
+        }
+        if (!chamador_->continuaGeracao(registros)) throw GeracaoCancelada();
+    };
 
     sped::ecd::EcdResult r;
     espera(true);
@@ -396,7 +408,15 @@ void TF_ExportacaoECD_90::B_VisualizaClick() {
                 w->setFocus();
         throw hostdb::Abort{};
     } catch (const sped::ecd::EcdError& e) {
+        const bool cancelada = e.original() == GeracaoCancelada().what();
         espera(false);
+        if (cancelada) {
+            // A run the user stopped leaves nothing behind.
+            if (!e.keptFile().empty()) std::filesystem::remove(e.keptFile());
+            framework::messageDlg(kMsgCancelada.arg("ECD"), framework::MsgType::Information,
+                                  framework::mbOK);
+            throw hostdb::Abort{};
+        }
         if (e.original() == kMsgNatureza)
             framework::messageDlg(kMsgNatureza, framework::MsgType::Error, framework::mbOK);
         throw;
@@ -406,8 +426,19 @@ void TF_ExportacaoECD_90::B_VisualizaClick() {
     }
     espera(false);
     arquivoGerado_ = r.totalsReplaced;
-    framework::messageDlg(QString::fromStdString(r.message), framework::MsgType::Information,
-                          framework::mbOK);
+    // What the run changed from the books as they stand (late entries moved
+    // into the period, written as ordinary ones) is told before the success.
+    if (!r.notes.empty()) {
+        QStringList notas;
+        for (const std::string& n : r.notes) notas << QString::fromStdString(n);
+        framework::messageDlg(notas.join("\n\n"), framework::MsgType::Warning, framework::mbOK);
+    }
+    if (r.totalsReplaced)
+        framework::informaArquivoGerado(QString::fromStdString(r.message),
+                                        QString::fromStdString(r.finalPath));
+    else
+        framework::messageDlg(QString::fromStdString(r.message), framework::MsgType::Information,
+                              framework::mbOK);
 }
 
 }  // namespace computation

@@ -2,6 +2,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,22 @@ class ChamadorECD {
     virtual void GravaArquivoECD(const std::string& arquivo) = 0;
     // The company chosen in the computation list; 0 when none.
     virtual int64_t empresaSelecionada() const = 0;
+    // Called during the run with the records written so far; false when the
+    // user asked it to stop.
+    virtual bool continuaGeracao(int64_t registros) {
+        (void)registros;
+        return true;
+    }
 };
+
+// Thrown from the progress callback to stop a run the user cancelled; the
+// run's failure path then leaves the last file and the stored copy alone.
+struct GeracaoCancelada : std::runtime_error {
+    GeracaoCancelada() : std::runtime_error("Geração cancelada pelo usuário.") {}
+};
+
+// "Geração do arquivo %1 cancelada..." for ECD or ECF.
+extern const QString kMsgCancelada;
 
 // The ECD file of layout 9.00: the user picks company, branches, order
 // number and the natures of the associated books; the opener fills and locks

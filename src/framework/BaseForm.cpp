@@ -6,8 +6,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QSettings>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/DBGrid.h"
 #include "framework/Dialogs.h"
@@ -60,7 +63,53 @@ void BaseForm::closeEvent(QCloseEvent* event) {
     QDialog::done(pendingResult_ ? pendingResult_ : int(mrCancel));
 }
 
+namespace {
+QString chaveGeometria(const QWidget* w) {
+    return "janelas/" + w->objectName() + "/geometria";
+}
+}  // namespace
+
+void BaseForm::restauraGeometria() {
+    if (objectName().isEmpty()) return;
+    QByteArray g = QSettings().value(chaveGeometria(this)).toByteArray();
+    if (!g.isEmpty()) restoreGeometry(g);
+}
+
+void BaseForm::guardaGeometria() const {
+    if (!objectName().isEmpty()) QSettings().setValue(chaveGeometria(this), saveGeometry());
+}
+
+void BaseForm::cabeNaTela() {
+    QScreen* tela = screen();
+    if (QScreen* s = QGuiApplication::screenAt(frameGeometry().center())) tela = s;
+    if (!tela) return;
+    const QRect livre = tela->availableGeometry();
+    // The frame (title bar, borders) counts: the whole window must be reachable.
+    const QSize moldura = frameGeometry().size() - geometry().size();
+    QSize tamanho = size().boundedTo(livre.size() - moldura);
+    tamanho = tamanho.expandedTo(minimumSize());
+    if (tamanho != size()) resize(tamanho);
+    QRect r = frameGeometry();
+    if (!livre.contains(r)) {
+        int x =
+            std::clamp(r.x(), livre.left(), std::max(livre.left(), livre.right() - r.width() + 1));
+        int y =
+            std::clamp(r.y(), livre.top(), std::max(livre.top(), livre.bottom() - r.height() + 1));
+        move(x, y);
+    }
+}
+
+void BaseForm::hideEvent(QHideEvent* event) {
+    guardaGeometria();
+    QDialog::hideEvent(event);
+}
+
 void BaseForm::showEvent(QShowEvent* event) {
+    if (!geometriaRestaurada_) {
+        geometriaRestaurada_ = true;
+        restauraGeometria();
+    }
+    cabeNaTela();
     QDialog::showEvent(event);
     if (!created_) {
         created_ = true;

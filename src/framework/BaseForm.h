@@ -49,7 +49,15 @@ class BaseForm : public QDialog {
     QMenu* addPopupMenu(const QString& name);
     QMenu* popupMenu() const { return popup_; }
 
+    // Size and position are kept per user (QSettings, by the window's object
+    // name) and given back at the next opening; a window never opens larger
+    // than the screen's free area or outside it.
+    void restauraGeometria();
+    void guardaGeometria() const;
+    void cabeNaTela();
+
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -61,6 +69,7 @@ class BaseForm : public QDialog {
     QVBoxLayout* body_;
     QMenu* popup_ = nullptr;
     bool created_ = false;
+    bool geometriaRestaurada_ = false;
     int pendingResult_ = 0;
 };
 

@@ -10,6 +10,10 @@ class DBDateEdit : public DBEdit {
     explicit DBDateEdit(QWidget* parent = nullptr);
 
   protected:
+    // Typing starts at the first position: an empty date takes its first digit
+    // at once, a filled one is selected to be typed over.
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     hostdb::Value textToValue(const QString& text) const override;
     QString valueToText(const hostdb::Value& value) const override;
 };

@@ -1,10 +1,15 @@
 #include "framework/DBGrid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 #include "framework/Guard.h"
 
 namespace framework {
+
+namespace {
+constexpr int kLarguraMaxima = 380;
+}  // namespace
 
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetTableModel(this)) {
     setModel(model_);
@@ -20,6 +25,16 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetTableMod
                 if (OnDblClick) OnDblClick();
             }));
     connect(model_, &DatasetTableModel::currentRowChanged, this, &DBGrid::followDataset);
+    // Columns without a width of their own fit their texts (up to a limit;
+    // a longer text shows whole in the cell's tooltip).
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        const auto& cols = model_->columns();
+        for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
+            if (cols[c].width > 0) continue;
+            resizeColumnToContents(c);
+            if (columnWidth(c) > kLarguraMaxima) setColumnWidth(c, kLarguraMaxima);
+        }
+    });
 }
 
 void DBGrid::setColumns(std::vector<GridColumn> columns) {
@@ -74,6 +89,16 @@ void DBGrid::followDataset(int row) {
     if (col >= model_->columnCount()) col = 0;
     setCurrentIndex(model_->index(row, col));
     syncing_ = false;
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && readOnly_ && OnEnterKey && event->modifiers() == Qt::NoModifier &&
+        currentIndex().isValid()) {
+        runGuarded([this] { OnEnterKey(); });
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -34,8 +34,11 @@ class DBGrid : public QTableView {
 
     std::function<void(int column)> OnTitleClick;
     std::function<void()> OnDblClick;
+    // Enter on a row of a read-only grid (a list opens the row with it).
+    std::function<void()> OnEnterKey;
 
   protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
   private:

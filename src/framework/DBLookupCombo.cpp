@@ -1,6 +1,10 @@
 #include "framework/DBLookupCombo.h"
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QWheelEvent>
+#include <algorithm>
 
 #include "framework/DisplayFormat.h"
 #include "framework/Guard.h"
@@ -24,6 +28,35 @@ void DBLookupCombo::setListSource(hostdb::Dataset* lookup, const std::string& ke
     keyField_ = keyField;
     listField_ = listField;
     list_.setDataSource(lookup, keyField);
+}
+
+void DBLookupCombo::showPopup() {
+    if (readOnly_) return;
+    // The list is as wide as its longest text, not cut at the combo's width.
+    int largura = width();
+    for (int i = 0; i < count(); ++i)
+        largura = std::max(largura, fontMetrics().horizontalAdvance(itemText(i)) + 40);
+    view()->setMinimumWidth(largura);
+    QComboBox::showPopup();
+}
+
+void DBLookupCombo::keyPressEvent(QKeyEvent* event) {
+    // Tab and the window's own keys still pass.
+    if (readOnly_ && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab &&
+        event->key() != Qt::Key_Escape && event->key() != Qt::Key_Return &&
+        event->key() != Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void DBLookupCombo::wheelEvent(QWheelEvent* event) {
+    if (readOnly_) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 void DBLookupCombo::reloadItems() {
@@ -54,6 +87,9 @@ void DBLookupCombo::refresh() {
             }
     setCurrentIndex(index);
     loading_ = false;
+    // The whole text of the chosen item, also when the combo is narrower;
+    // a hint of the window's own stays.
+    if (!property("dicaPropria").toBool()) setToolTip(currentText());
 }
 
 void DBLookupCombo::focusOutEvent(QFocusEvent* event) {

@@ -20,8 +20,13 @@ class DBLookupCombo : public QComboBox, public DataAwareControl {
     void updateRecord() override {}
     QWidget* widget() override { return this; }
 
+    // Read-only, the list does not open and keys and the wheel change nothing.
+    void showPopup() override;
+
   protected:
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     void reloadItems();

@@ -83,8 +83,14 @@ void DatasetTableModel::onEvent(hostdb::DataEvent e) {
 
 hostdb::Value DatasetTableModel::valueAt(int row, const std::string& field) const {
     if (!open() || row < 0 || row >= rows_) return {};
+    if (auto it = calculated_.find(field); it != calculated_.end()) return it->second(row);
     int f = ds_->fieldIndex(field);
     return f < 0 ? hostdb::Value() : ds_->gridValue(row, f);
+}
+
+void DatasetTableModel::setCalculated(const std::string& field,
+                                      std::function<hostdb::Value(int row)> fn) {
+    calculated_[field] = std::move(fn);
 }
 
 int DatasetTableModel::rowCount(const QModelIndex& parent) const {
@@ -103,6 +109,11 @@ QVariant DatasetTableModel::data(const QModelIndex& index, int role) const {
             return formatValue(valueAt(index.row(), col.field), col.displayFormat);
         case Qt::EditRole:
             return formatValue(valueAt(index.row(), col.field));
+        case Qt::ToolTipRole: {
+            // The whole text of a cell its column is too narrow for.
+            QString t = formatValue(valueAt(index.row(), col.field), col.displayFormat);
+            return t.isEmpty() ? QVariant() : QVariant(t);
+        }
         case Qt::TextAlignmentRole: {
             auto t = valueAt(index.row(), col.field).type();
             bool number = t == hostdb::Value::Type::Integer || t == hostdb::Value::Type::Floating;
@@ -143,7 +154,7 @@ QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation,
 Qt::ItemFlags DatasetTableModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid() && !readOnly_ && index.column() < columnCount() &&
-        !columns()[index.column()].readOnly)
+        !columns()[index.column()].readOnly && !calculated_.count(columns()[index.column()].field))
         f |= Qt::ItemIsEditable;
     return f;
 }

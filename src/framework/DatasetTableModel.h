@@ -2,6 +2,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ class DatasetTableModel : public QAbstractTableModel {
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool readOnly() const { return readOnly_; }
     std::function<RowStyle(int row)> rowStyle;
+    // A column worked out from the row instead of read from the dataset: the
+    // column's field only names it; shown and exported like the others.
+    void setCalculated(const std::string& field, std::function<hostdb::Value(int row)> fn);
 
     hostdb::Value valueAt(int row, const std::string& field) const;
 
@@ -65,6 +69,7 @@ class DatasetTableModel : public QAbstractTableModel {
     std::weak_ptr<int> token_;
     std::vector<GridColumn> given_;
     std::vector<GridColumn> shown_;
+    std::map<std::string, std::function<hostdb::Value(int row)>> calculated_;
     bool readOnly_ = false;
     int rows_ = 0;
     bool writing_ = false;

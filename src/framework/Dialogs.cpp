@@ -1,9 +1,16 @@
 #include "framework/Dialogs.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include "framework/DialogScript.h"
 
@@ -56,7 +63,52 @@ QString qtFilter(const QString& filter) {
     return out.join(";;");
 }
 
+const char* const kUltimaPasta = "arquivos/ultimaPasta";
+
+// A name without folder goes into the folder used last (or the documents
+// folder), never the process's working folder.
+QString comPasta(const QString& initialName) {
+    if (!initialName.isEmpty() && initialName.contains('/')) return initialName;
+    QDir pasta(ultimaPasta());
+    return initialName.isEmpty() ? pasta.path() : pasta.filePath(initialName);
+}
+
+void lembraPasta(const QString& arquivo) {
+    if (arquivo.isEmpty()) return;
+    QString pasta = QFileInfo(arquivo).absolutePath();
+    if (QDir(pasta).exists()) QSettings().setValue(kUltimaPasta, pasta);
+}
+
 }  // namespace
+
+QString ultimaPasta() {
+    QString pasta = QSettings().value(kUltimaPasta).toString();
+    if (!pasta.isEmpty() && QDir(pasta).exists()) return pasta;
+    pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // Not every user has that folder.
+    if (pasta.isEmpty() || !QDir(pasta).exists()) pasta = QDir::homePath();
+    return pasta;
+}
+
+QString tamanhoLegivel(qint64 bytes) {
+    return QLocale(QLocale::Portuguese, QLocale::Brazil)
+        .formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+void informaArquivoGerado(const QString& mensagem, const QString& arquivo) {
+    QFileInfo fi(arquivo);
+    QString texto = mensagem;
+    if (fi.exists())
+        texto += "\n\nArquivo: " + QDir::toNativeSeparators(fi.absoluteFilePath()) +
+                 "\nTamanho: " + tamanhoLegivel(fi.size()) + "\n\nDeseja abrir a pasta do arquivo?";
+    if (!fi.exists()) {
+        messageDlg(texto, MsgType::Information, mbOK);
+        return;
+    }
+    if (messageDlg(texto, MsgType::Information, mbYesNo) != mrYes) return;
+    if (DialogScript::current()) return;  // tests open no file manager
+    QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absolutePath()));
+}
 
 int escapeResult(int buttons) {
     if (buttons & mbCancel) return mrCancel;
@@ -97,13 +149,20 @@ int messageDlg(const QString& text, MsgType type, int buttons, const QString& ca
 
 QString saveFileDialog(const QString& title, const QString& filter, const QString& defaultExt,
                        const QString& initialName) {
-    if (auto* script = DialogScript::current()) return script->onFileDialog(title, initialName);
-    QFileDialog dlg(QApplication::activeWindow(), title, initialName, qtFilter(filter));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    if (!defaultExt.isEmpty()) dlg.setDefaultSuffix(defaultExt);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-    return dlg.selectedFiles().first();
+    const QString proposta = comPasta(initialName);
+    QString nome;
+    if (auto* script = DialogScript::current()) {
+        nome = script->onFileDialog(title, proposta);
+    } else {
+        QFileDialog dlg(QApplication::activeWindow(), title, proposta, qtFilter(filter));
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        if (!defaultExt.isEmpty()) dlg.setDefaultSuffix(defaultExt);
+        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+            nome = dlg.selectedFiles().first();
+    }
+    lembraPasta(nome);
+    return nome;
 }
 
 QString openFileDialog(const QString& title, const QString& filter, const QString& initialName) {

@@ -46,11 +46,20 @@ int escapeResult(int buttons);
 
 // File dialogs; an empty text when the user cancels. The filter uses the
 // "Description|*.EXT|Description|*.EXT" form; defaultExt is added to a name
-// typed without extension.
+// typed without extension. A save dialog proposes a name without folder in the
+// folder the user saved into last (kept per user), else the documents folder.
 QString saveFileDialog(const QString& title, const QString& filter, const QString& defaultExt = {},
                        const QString& initialName = {});
 QString openFileDialog(const QString& title, const QString& filter,
                        const QString& initialName = {});
+
+// The folder a save dialog proposes.
+QString ultimaPasta();
+// "1,2 MB" and the like.
+QString tamanhoLegivel(qint64 bytes);
+// The success message of a generation, followed by the file's name and size
+// and the offer to open its folder.
+void informaArquivoGerado(const QString& mensagem, const QString& arquivo);
 
 // Runs a window modally and returns its modal result.
 int execModal(QDialog* window);

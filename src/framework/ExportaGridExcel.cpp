@@ -12,8 +12,10 @@ namespace framework {
 
 QString EscolheArquivoExcel() {
     QString nome = saveFileDialog("Exportar dados do grid",
-                                  "Excel XLSX (*.xlsx)|*.XLSX|Excel XLS (*.xls)|*.XLS", "Null");
+                                  "Excel XLSX (*.xlsx)|*.XLSX|Excel XLS (*.xls)|*.XLS", "xlsx");
     if (nome.isEmpty()) return {};
+    // A name typed without extension gets the default one.
+    if (QFileInfo(nome).suffix().isEmpty()) nome += ".xlsx";
     if (QFileInfo::exists(nome) && messageDlg("Arquivo já existe. Deseja substituí-lo?",
                                               MsgType::Confirmation, mbYesNo) != mrYes)
         return {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/TraducoesQt.h"
 #include "framework/TranslationTable.h"
 
 namespace framework {
@@ -13,6 +14,7 @@ LangDispatcher& LangDispatcher::instance() {
 
 void LangDispatcher::setLanguage(int language) {
     language_ = language == 2 || language == 3 ? language : 1;
+    instalaTraducoesQt(language_);
     for (auto* t : tables_) t->apply(language_);
 }
 

@@ -6,6 +6,7 @@
 #include "framework/Dialogs.h"
 #include "framework/Guard.h"
 #include "framework/LangDispatcher.h"
+#include "framework/RotulosCampos.h"
 #include "hostdb/Connection.h"
 #include "hostdb/routines/PkgErro.h"
 #include "module/ClockCheck.h"
@@ -31,7 +32,10 @@ void CarregaModulo() {
     CriaPesquisas(m);
     m.F_Erro = new TF_Erro();
     m.F_Erro->MensagemErro = [](const std::string& texto) {
-        return hostdb::routines::PkgErro::MENSAGEM_ERRO(texto);
+        // Columns are named as the windows label them.
+        return framework::nomeiaCampos(
+                   QString::fromStdString(hostdb::routines::PkgErro::MENSAGEM_ERRO(texto)))
+            .toStdString();
     };
     m.F_Erro->ProcessaInconsistencias = [] { ProcessaInconsistencias(Data_Base()); };
     m.DataModule_Library = new TDataModule_Library(m.Application);

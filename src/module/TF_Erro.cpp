@@ -12,10 +12,46 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <new>
+#include <system_error>
+
 #include "framework/Dialogs.h"
 #include "framework/Guard.h"
+#include "hostdb/Errors.h"
 
 namespace module {
+
+std::optional<std::string> ErroDoSistema(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return "Memória insuficiente para concluir a operação. Feche outras janelas e tente "
+               "novamente.";
+    } catch (const std::system_error& e) {
+        // Messages of the operating system arrive in English: the common
+        // ones are said here, any other is wrapped with its original text.
+        static const std::pair<std::errc, const char*> conhecidos[] = {
+            {std::errc::no_such_file_or_directory, "O arquivo ou a pasta não existe"},
+            {std::errc::permission_denied, "Sem permissão para acessar o arquivo ou a pasta"},
+            {std::errc::operation_not_permitted, "Operação não permitida pelo sistema"},
+            {std::errc::no_space_on_device, "Não há espaço livre no disco"},
+            {std::errc::read_only_file_system, "O disco está protegido contra gravação"},
+            {std::errc::file_exists, "O arquivo já existe"},
+            {std::errc::not_a_directory, "O caminho informado não é uma pasta"},
+            {std::errc::is_a_directory, "O caminho informado é uma pasta, não um arquivo"},
+            {std::errc::filename_too_long, "O nome do arquivo é longo demais"},
+            {std::errc::too_many_files_open, "Há arquivos abertos demais"},
+            {std::errc::io_error, "Erro de leitura ou gravação no disco"},
+        };
+        for (const auto& [codigo, texto] : conhecidos)
+            if (e.code() == codigo) return std::string(texto) + ".";
+        return "Erro do sistema: " + std::string(e.what());
+    } catch (const hostdb::DatabaseError& e) {
+        return "Erro do banco de dados: " + std::string(e.what());
+    } catch (...) {
+    }
+    return std::nullopt;
+}
 
 TF_Erro::TF_Erro(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName("F_Erro");
@@ -99,6 +135,7 @@ void TF_Erro::Translate(QObject*, std::exception_ptr error) {
     std::string shown;
     try {
         shown = MensagemErro ? MensagemErro(text) : text;
+        if (shown == text) shown = ErroDoSistema(error).value_or(text);
     } catch (...) {
         framework::messageDlg(QString::fromStdString(text), framework::MsgType::Error,
                               framework::mbOK);

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -11,6 +12,10 @@ class QPushButton;
 class QAction;
 
 namespace module {
+
+// Portuguese for an error of the system or the database driver that no
+// translation covered; none for the module's own errors.
+std::optional<std::string> ErroDoSistema(std::exception_ptr error);
 
 // The single error window: shows the host's translation of an error that
 // escaped a window's handler and keeps the untranslated text for copying.

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "ApuracaoFixture.h"
 #include "computation/AbaFechamento.h"
@@ -22,6 +24,7 @@
 #include "framework/SpeedButton.h"
 #include "framework/TF_Mensagem.h"
 #include "framework/TF_PesquisaGlobal5.h"
+#include "hostdb/StoredFile.h"
 #include "support/TestRegistry.h"
 #include "util/Rotinas.h"
 
@@ -46,8 +49,10 @@ QByteArray bytes(const Value& v) {
     const auto& b = v.asBlob().bytes;
     return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size()));
 }
-int contagem(const QStringList& textos, const QString& texto) {
-    return static_cast<int>(textos.count(texto));
+// Messages that begin with the text (a success message goes on with the file).
+int comecam(const QStringList& textos, const QString& inicio) {
+    return static_cast<int>(std::count_if(textos.begin(), textos.end(),
+                                          [&](const QString& t) { return t.startsWith(inicio); }));
 }
 
 const ApuracaoFixture::Campos kFechada = {{"DATA_FECHAMENTO", Date(2023, 7, 25)},
@@ -173,19 +178,24 @@ class ArquivosApuracaoTest : public QObject {
         QFETCH(QString, tipo);
         ApuracaoFixture f;
         f.apuracao(101, Date(2022, 1, 1), Date(2022, 12, 31), kFechada);
+        QTemporaryDir dir;
+        const QString antes = framework::ultimaPasta();
         f.altera(101, [&] {
             auto* e = f.detalhe().findChild<QLineEdit*>("edtCaminho" + tipo);
-            f.script.answerFile("/dados/" + tipo + "-2022.txt");
+            f.script.answerFile(dir.filePath(tipo + "-2022.txt"));
             QTest::keyClick(e, Qt::Key_F3);
-            QCOMPARE(e->text(), "/dados/" + tipo + "-2022.txt");
+            QCOMPARE(e->text(), dir.filePath(tipo + "-2022.txt"));
             f.script.answerFile("");  // cancelled: the path stays
             f.detalhe().findChild<QToolButton*>("btnCaminho" + tipo)->click();
-            QCOMPARE(e->text(), "/dados/" + tipo + "-2022.txt");
+            QCOMPARE(e->text(), dir.filePath(tipo + "-2022.txt"));
         });
-        QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (!QDir(docs).exists()) docs = QDir::homePath();
-        QCOMPARE(f.script.fileDialogProposals(), QStringList({QDir(docs).filePath(tipo + ".txt"),
-                                                              QDir(docs).filePath(tipo + ".txt")}));
+        // The first proposal is in the folder used last (never the working
+        // folder), the next one in the folder just chosen.
+        QVERIFY(QDir(antes).exists());
+        QCOMPARE(f.script.fileDialogProposals(),
+                 QStringList({QDir(antes).filePath(tipo + ".txt"),
+                              QDir(dir.path()).filePath(tipo + ".txt")}));
+        QCOMPARE(framework::ultimaPasta(), dir.path());
     }
 
     void termoAnexadoEExcluido() {
@@ -388,7 +398,15 @@ class ArquivosApuracaoTest : public QObject {
         });
         QVERIFY(ocupado);
         QCOMPARE(espera, QString("Gerando arquivo ECD..."));
-        QCOMPARE(contagem(f.script.texts(), "Processamento Concluído!"), 1);
+        QCOMPARE(comecam(f.script.texts(), "Processamento Concluído!"), 1);
+        // The success names the file and its size and offers its folder.
+        const auto sucesso = std::find_if(
+            f.script.messages().begin(), f.script.messages().end(),
+            [](const auto& m) { return m.text.startsWith("Processamento Concluído!"); });
+        QVERIFY(sucesso->text.contains("Arquivo: " + QDir::toNativeSeparators(caminho)));
+        QVERIFY(sucesso->text.contains("Tamanho: "));
+        QVERIFY(sucesso->text.endsWith("Deseja abrir a pasta do arquivo?"));
+        QCOMPARE(sucesso->buttons, int(mbYesNo));
         QCOMPARE(f.script.lastText(), QString("Arquivo Exportado com sucesso!"));
 
         const QByteArray arquivo = le(caminho);
@@ -517,7 +535,7 @@ class ArquivosApuracaoTest : public QObject {
         });
         QCOMPARE(espera, QString("Gerando arquivo ECF..."));
         QVERIFY(travada);
-        QCOMPARE(contagem(f.script.texts(), sped::ecf::kEcfSucesso), 2);
+        QCOMPARE(comecam(f.script.texts(), sped::ecf::kEcfSucesso), 2);
         QVERIFY(primeiro.startsWith("|0000|LECF|0010|"));
         QCOMPARE(le(dir.filePath("ECF.txt")), primeiro);
         QCOMPARE(bytes(f.campo(2, "ECF_ARQUIVO_GERADO")), primeiro);
@@ -552,7 +570,7 @@ class ArquivosApuracaoTest : public QObject {
             QVERIFY(f.detalhe().B_Grava->isEnabled());
         });
         QCOMPARE(f.script.texts().size(), pastaExiste ? 2 : 1);
-        QVERIFY(!f.script.texts().contains(sped::ecf::kEcfSucesso));
+        QCOMPARE(comecam(f.script.texts(), sped::ecf::kEcfSucesso), 0);
         QVERIFY(f.campo(2, "USUARIO_ECF").isNull());
         QVERIFY(f.campo(2, "ULTIMA_DATA_GERACAO_ECF").isNull());
         QVERIFY(f.campo(2, "ECF_ARQUIVO_GERADO").isNull());
@@ -562,6 +580,59 @@ class ArquivosApuracaoTest : public QObject {
                      "O arquivo incompleto foi mantido em " + caminho + ".incompleto");
             QVERIFY(le(caminho + ".incompleto").startsWith("|0000|LECF|"));
         }
+    }
+
+    // "Cancelar" in the waiting window stops the ECD run: the last file, the
+    // stored copy and the stamp of the last generation stay as they were.
+    void geracaoEcdCanceladaNaoMexeEmNada() {
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath("ECD.txt");
+        escreve(caminho, "arquivo anterior\r\n");
+        ApuracaoFixture f{Demo{}};
+        const std::string guardado = "|0000|";
+        size_t lido = 0;
+        hostdb::storeFile(f.db(), 1, hostdb::StoredFileKind::Ecd,
+                          [&](unsigned char* buf, size_t cap) {
+                              size_t n = std::min(cap, guardado.size() - lido);
+                              std::copy_n(guardado.data() + lido, n, buf);
+                              lido += n;
+                              return n;
+                          });
+        f.db().execute(
+            "UPDATE APURACAO_CONTABIL SET USUARIO_ECD = 'ANTIGO', ULTIMA_DATA_GERACAO_ECD = :D "
+            "WHERE ID_APURACAO_CONTABIL = 1",
+            {{"D", Date(2023, 1, 10)}});
+        bool acima = false, comBarra = false;
+        f.altera(1, [&] {
+            auto* fe = f.detalhe().fechamento;
+            fe->edtCaminhoECD->setText(caminho);
+            f.script.drive([&](QDialog* d) {
+                auto* g = static_cast<TF_ExportacaoECD_90*>(d);
+                g->Edit2->setText("1");
+                auto* m = f.detalhe().F_Mensagem;
+                QTimer::singleShot(0, g, [&, g, m] {
+                    // Over the dialog that started the run, so it is seen and clickable.
+                    acima = m->isVisible() && m->parentWidget() == g;
+                    comBarra = m->pbProgresso->isVisible();
+                    m->btnCancelar->click();
+                });
+                g->B_Visualiza->click();
+                QVERIFY(!g->arquivoGerado());
+                QVERIFY(!m->isVisible());
+                QVERIFY(g->isVisible());  // another try stays possible
+            });
+            fe->btnGerarECD->click();
+            QVERIFY(f.detalhe().F_Mensagem->parentWidget() == &f.detalhe());
+        });
+        QVERIFY(acima);
+        QVERIFY(comBarra);
+        QCOMPARE(f.script.texts(),
+                 QStringList({"Geração do arquivo ECD cancelada. O último arquivo gerado e a cópia "
+                              "gravada na apuração não foram alterados."}));
+        QCOMPARE(le(caminho), QByteArray("arquivo anterior\r\n"));
+        QCOMPARE(bytes(f.campo(1, "ECD_ARQUIVO_GERADO")), QByteArray("|0000|"));
+        QCOMPARE(f.campo(1, "USUARIO_ECD").asString(), std::string("ANTIGO"));
+        QCOMPARE(f.campo(1, "ULTIMA_DATA_GERACAO_ECD").asDate(), Date(2023, 1, 10));
     }
 };
 

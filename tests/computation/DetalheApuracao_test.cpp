@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -5,14 +6,16 @@
 #include <QTest>
 
 #include "ApuracaoFixture.h"
-#include "support/TestRegistry.h"
 #include "computation/ApuracaoRegras.h"
 #include "computation/PainelSimNao.h"
 #include "framework/DBDateEdit.h"
 #include "framework/DBEdit.h"
+#include "framework/DBLookupCombo.h"
 #include "framework/DBRadioGroup.h"
 #include "framework/Dialogs.h"
+#include "framework/SomenteLeitura.h"
 #include "hostdb/routines/PkgApuracaoContabil.h"
+#include "support/TestRegistry.h"
 
 using hostdb::Date;
 using hostdb::Value;
@@ -228,32 +231,63 @@ class DetalheApuracaoTest : public QObject {
         QCOMPARE(f.campo(101, "ECF_FORMA_APURACAO").asString(), std::string("T"));
     }
 
-    void cnpjCpfRecusaTamanhoErradoEAceitaVazio() {
+    void cnpjCpfVerificaTamanhoEDigitosEAceitaVazio() {
         ApuracaoFixture f;
         f.apuracao(101, Date(2023, 1, 1), Date(2023, 12, 31));
+        const QString tamanho =
+            "Atenção! Para CNPJ preencha com 14 digitos, para CPF preencha com 11 digitos.";
+        struct Caso {
+            const char* edit;
+            const char* coluna;
+            QString digitado;
+            QString mensagem;     // empty: accepted
+            std::string gravado;  // what the field holds when accepted
+            QString mostrado;     // the masked text after leaving
+        };
+        const Caso casos[] = {
+            {"edtContadorCnpjCpf", "ECF_CONTADOR_CNPJ_CPF", "123456789012", tamanho, "", ""},
+            {"edtContadorCnpjCpf", "ECF_CONTADOR_CNPJ_CPF", "12345678900",
+             "CPF inválido: 12345678900. Verifique os dígitos.", "", ""},
+            {"edtContadorCnpjCpf", "ECF_CONTADOR_CNPJ_CPF", "123.456.789-09", "", "12345678909",
+             "123.456.789-09"},
+            {"edtProcuradorCnpjCpf", "ECF_PROCURADOR_CNPJ_CPF", "11222333000180",
+             "CNPJ inválido: 11222333000180. Verifique os dígitos.", "", ""},
+            {"edtProcuradorCnpjCpf", "ECF_PROCURADOR_CNPJ_CPF", "11222333000181", "",
+             "11222333000181", "11.222.333/0001-81"},
+            {"edtTermoCnpjCpf", "ECD_RESP_TERMO_CNPJ_CPF", "12ABC34501DE36",
+             "CNPJ inválido: 12ABC34501DE36. Verifique os dígitos.", "", ""},
+            // The alphanumeric CNPJ: letters taken and kept in upper case.
+            {"edtTermoCnpjCpf", "ECD_RESP_TERMO_CNPJ_CPF", "12abc34501de35", "", "12ABC34501DE35",
+             "12.ABC.345/01DE-35"},
+            // Punctuation and other signs are not taken.
+            {"edtContadorCnpjCpf", "ECF_CONTADOR_CNPJ_CPF", "529.982.247-25#", "", "52998224725",
+             "529.982.247-25"},
+        };
         f.altera(101, [&] {
-            auto* e = f.controle<DBEdit>("edtContadorCnpjCpf");
             auto& t = f.lista().MainTable;
-            digita(e, "123456789012");
-            QCOMPARE(f.script.lastText(),
-                     QString("Atenção! Para CNPJ preencha com 14 digitos, para CPF preencha com 11 "
-                             "digitos."));
-            QVERIFY(t.value("ECF_CONTADOR_CNPJ_CPF").isNull());
-
-            // Letters are not taken; a CPF is kept as digits and shown masked.
-            f.script.clear();
-            digita(e, "123.456.789-0a9");
-            QVERIFY(f.script.messages().empty());
-            QCOMPARE(t.value("ECF_CONTADOR_CNPJ_CPF").asString(), std::string("12345678909"));
-            QCOMPARE(e->text(), QString("123.456.789-09"));
-
+            for (const Caso& c : casos) {
+                auto* e = f.controle<DBEdit>(c.edit);
+                digita(e, "");
+                f.script.clear();
+                digita(e, c.digitado);
+                if (c.mensagem.isEmpty()) {
+                    QVERIFY2(f.script.messages().empty(), qPrintable(c.digitado));
+                    QCOMPARE(t.value(c.coluna).asString(), c.gravado);
+                    QCOMPARE(e->text(), c.mostrado);
+                } else {
+                    QCOMPARE(f.script.lastText(), c.mensagem);
+                    QVERIFY2(t.value(c.coluna).isNull(), qPrintable(c.digitado));
+                }
+            }
+            auto* e = f.controle<DBEdit>("edtContadorCnpjCpf");
             digita(e, "");
-            QVERIFY(f.script.messages().empty());
             QVERIFY(t.value("ECF_CONTADOR_CNPJ_CPF").isNull());
             QVERIFY(e->inputMask().isEmpty());
             f.detalhe().B_Grava->click();
         });
         QVERIFY(f.campo(101, "ECF_CONTADOR_CNPJ_CPF").isNull());
+        QCOMPARE(f.campo(101, "ECF_PROCURADOR_CNPJ_CPF").asString(), std::string("11222333000181"));
+        QCOMPARE(f.campo(101, "ECD_RESP_TERMO_CNPJ_CPF").asString(), std::string("12ABC34501DE35"));
     }
 
     void regrasDosCamposDependentesAoAbrir() {
@@ -286,17 +320,61 @@ class DetalheApuracaoTest : public QObject {
         });
     }
 
-    void apuracaoFechadaSoLeitura() {
+    // Closed: every field is read-only yet enabled (legible, selectable),
+    // takes no change by mouse or keyboard, and the header says since when.
+    void apuracaoFechadaSoLeituraELegivel() {
         ApuracaoFixture f;
         f.apuracao(101, Date(2015, 1, 1), Date(2015, 12, 31),
-                   {{"DATA_FECHAMENTO", Date(2016, 3, 1)}, {"USUARIO_FECHAMENTO", "CONTADOR"}});
+                   {{"DATA_FECHAMENTO", Date(2016, 3, 1)},
+                    {"USUARIO_FECHAMENTO", "CONTADOR"},
+                    {"ECF_CONTADOR_NOME", "MARIA"},
+                    {"ECF_OPT_REFIS", "N"}});
         f.altera(101, [&] {
+            auto& t = f.lista().MainTable;
             QCOMPARE(f.controle<QPushButton>("btnFechar")->text(), QString("Reabrir"));
-            for (const char* c : {"edtDataInicial", "cbxFormaTributacao", "rdgFormaApuracao",
-                                  "edtContadorNome", "rbContadorResponsavel", "rdgECF_OPT_REFIS"})
-                QVERIFY2(!f.controle<QWidget>(c)->isEnabled(), c);
+            QCOMPARE(f.controle<QLabel>("lblSituacao")->text(),
+                     QString("Fechada em 01/03/2016 por CONTADOR"));
+            for (const char* c :
+                 {"edtDataInicial", "cbxFormaTributacao", "rdgFormaApuracao", "edtContadorNome",
+                  "rbContadorResponsavel", "rdgECF_OPT_REFIS", "cbxContadorQualificacao"}) {
+                QWidget* w = f.controle<QWidget>(c);
+                QVERIFY2(w->isEnabled(), c);
+                QVERIFY2(framework::ehSomenteLeitura(w), c);
+            }
+            auto* nome = f.controle<DBEdit>("edtContadorNome");
+            QVERIFY(nome->isReadOnly());
+            nome->selectAll();
+            QCOMPARE(nome->selectedText(), QString("MARIA"));  // copyable
+            QTest::keyClicks(nome, "X");
+            QCOMPARE(nome->text(), QString("MARIA"));
+
+            auto* refis = f.controle<DBRadioGroup>("rdgECF_OPT_REFIS");
+            f.detalhe().pgcParametros->setCurrentIndex(3);  // "Questionário"
+            QVERIFY(refis->button(0)->isVisible());
+            QTest::mouseClick(refis->button(0), Qt::LeftButton);
+            QCOMPARE(t.value("ECF_OPT_REFIS").asString(), std::string("N"));
+            QVERIFY(refis->button(0)->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+            auto* forma = f.controle<DBLookupCombo>("cbxFormaTributacao");
+            const int antes = forma->currentIndex();
+            QTest::keyClick(forma, Qt::Key_Down);
+            forma->showPopup();
+            QCOMPARE(forma->currentIndex(), antes);
+            QVERIFY(!forma->view()->isVisible());
+            QCOMPARE(t.value("ECF_FORMA_TRIBUTACAO").asInt(), int64_t(1));
+
             QVERIFY(f.controle<QWidget>("memJustificativa")->isEnabled());
             QVERIFY(f.controle<QWidget>("btnFechar")->isEnabled());
+
+            // Reopened: everything takes input again.
+            f.controle<QPushButton>("btnFechar")->click();
+            QCOMPARE(f.controle<QLabel>("lblSituacao")->text(), QString("Em aberto"));
+            QVERIFY(!nome->isReadOnly());
+            QVERIFY(!framework::ehSomenteLeitura(refis));
+            QVERIFY(!refis->button(0)->testAttribute(Qt::WA_TransparentForMouseEvents));
+            QTest::mouseClick(refis->button(0), Qt::LeftButton);
+            QCOMPARE(t.value("ECF_OPT_REFIS").asString(), std::string("S"));
+            t.cancel();
         });
     }
 
