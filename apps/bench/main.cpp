@@ -1,5 +1,5 @@
 // apuracao-bench [--items N[,N]...] [--runs R] [--accounts A] [--branches B] [--cache DIR]
-//                [--build-only] [--verbose] [--only KIND] [--keep]
+//                [--build-only] [--verbose] [--only KIND] [--keep] [--pg CONNINFO]
 //
 // For each size N: a synthetic database (the demo's companies with a larger
 // chart, more branches and N journal items in the closed year), built once
@@ -10,7 +10,9 @@
 // in the computation, saving the computation while its ECD is stored, and
 // exporting the stored ECD. Every run is a child process, so its peak resident memory is its
 // own. Prints the median times, their ratio to the baseline, output sizes and
-// the largest peak memory.
+// the largest peak memory. With --pg the databases are PostgreSQL databases
+// of that server (built with COPY), and the floor is the server's own
+// stream of the same items: COPY (query) TO STDOUT into a file.
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -30,9 +32,12 @@
 #include <string>
 #include <vector>
 
+#include <libpq-fe.h>
+
 #include "hostdb/Query.h"
 #include "hostdb/StoredFile.h"
 #include "hostdb/demo/DemoCompany.h"
+#include "hostdb/pg/PgConnection.h"
 #include "hostdb/routines/PkgApuracaoContabil.h"
 #include "hostdb/schema/Database.h"
 #include "sped/Decimal.h"
@@ -62,6 +67,8 @@ struct Settings {
     bool verbose = false;  // every run's figures as it ends
     std::string only;      // one kind ("baseline", "ecd", "save" ...) alone (for a profiler)
     bool keep = false;     // the files of the last run stay in the cache folder
+    bool pg = false;       // PostgreSQL databases on the server of `conninfo`
+    std::string conninfo;  // key=value form; the password from PGPASSWORD or ~/.pgpass
 };
 
 int usage(const std::string& message) {
@@ -78,7 +85,10 @@ int usage(const std::string& message) {
                  "  --verbose  prints every run's figures as it ends\n"
                  "  --only     baseline, ecd, ecf, ecd+store, ecf+store, save or export: that"
                  " run alone, e.g. under a profiler\n"
-                 "  --keep     keeps the files of the last run in the cache's out folder\n";
+                 "  --keep     keeps the files of the last run in the cache's out folder\n"
+                 "  --pg       PostgreSQL server (\"host=... port=... user=...\"; \"\" for the"
+                 " PG* variables): one database per size is built there, and the runs are\n"
+                 "             measured against COPY (query) TO STDOUT of the same items\n";
     return 2;
 }
 
@@ -159,23 +169,91 @@ fs::path databasePath(const Settings& s, int64_t items) {
                       "-b" + std::to_string(s.branches) + "-n" + std::to_string(items) + ".db");
 }
 
+// The server database of one size (a name of letters, digits and '_').
+std::string serverDatabase(const Settings& s, int64_t items) {
+    return "kalvo_bench_v" + std::to_string(kDataVersion) + "_a" + std::to_string(s.accounts) +
+           "_b" + std::to_string(s.branches) + "_n" + std::to_string(items);
+}
+
+// The caller's connection string pointed at another database (a later
+// keyword wins over an earlier one).
+std::string onDatabase(const Settings& s, const std::string& database) {
+    return s.conninfo + (s.conninfo.empty() ? "" : " ") + "dbname=" + database;
+}
+
 void removeDatabase(const fs::path& p) {
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(p.string() + suffix, ec);
 }
 
-std::unique_ptr<hostdb::Connection> openExisting(const fs::path& path) {
-    return hostdb::openDatabase(hostdb::DatabaseLocation{path.string(), {}}, false);
+std::unique_ptr<hostdb::Connection> openExisting(const Settings& s, int64_t items) {
+    if (s.pg) {
+        hostdb::DatabaseLocation where;
+        where.pgConnInfo = onDatabase(s, serverDatabase(s, items));
+        where.pg = true;
+        return hostdb::openDatabase(where, false);
+    }
+    return hostdb::openDatabase(hostdb::DatabaseLocation{databasePath(s, items).string(), {}},
+                                false);
+}
+
+void fillDatabase(const Settings& s, hostdb::Connection& db, int64_t items) {
+    hostdb::demo::DemoOptions options;
+    options.items = items;
+    options.seed = 1;
+    options.firstYear = kFirstYear;
+    options.accounts = s.accounts;
+    options.branches = s.branches;
+    options.closedYearOnly = true;
+    hostdb::demo::buildDemo(db, options);
+}
+
+// On the server: built under a temporary name, renamed at the end.
+void ensureServerDatabase(const Settings& s, int64_t items) {
+    const std::string name = serverDatabase(s, items), building = name + "_building";
+    bool exists = false;
+    {
+        hostdb::PgConnection admin(s.conninfo);
+        exists = admin.scalar("SELECT COUNT(*) FROM pg_database WHERE datname = :N", {{"N", name}})
+                     .asInt() > 0;
+        if (!exists) {
+            admin.executeScript("DROP DATABASE IF EXISTS " + building);
+            admin.executeScript("CREATE DATABASE " + building);
+        }
+    }
+    if (exists) {
+        Outcome o = inChild([&] { openExisting(s, items); });
+        if (!o.ok) throw std::runtime_error("opening " + name + " failed: " + o.error);
+        return;
+    }
+    std::cout << "Building database " << name << " (" << items << " items)..." << std::endl;
+    Outcome o = inChild([&] {
+        hostdb::DatabaseLocation where;
+        where.pgConnInfo = onDatabase(s, building);
+        where.pg = true;
+        auto db = hostdb::openDatabase(where, true);
+        fillDatabase(s, *db, items);
+        db->executeScript("ANALYZE");
+    });
+    hostdb::PgConnection admin(s.conninfo);
+    if (!o.ok) {
+        admin.executeScript("DROP DATABASE IF EXISTS " + building);
+        throw std::runtime_error("building the database failed: " + o.error);
+    }
+    admin.executeScript("ALTER DATABASE " + building + " RENAME TO " + name);
+    std::cout << "  built in " << o.seconds << " s, peak memory " << o.peakKb / 1024 << " MB"
+              << std::endl;
 }
 
 // Builds the database once (in a child, so the parent stays small), under a
 // temporary name renamed at the end: an interrupted build leaves nothing.
 void ensureDatabase(const Settings& s, int64_t items) {
+    if (s.pg) return ensureServerDatabase(s, items);
     fs::path path = databasePath(s, items);
     if (fs::exists(path)) {
         // A database of an older schema is brought up to date here, not in
         // the first timed run.
-        Outcome o = inChild([&] { openExisting(path); });
+        Outcome o = inChild([&] { openExisting(s, items); });
         if (!o.ok) throw std::runtime_error("opening " + path.string() + " failed: " + o.error);
         return;
     }
@@ -185,14 +263,7 @@ void ensureDatabase(const Settings& s, int64_t items) {
     std::cout << "Building " << path.string() << " (" << items << " items)..." << std::endl;
     Outcome o = inChild([&] {
         auto db = hostdb::openDatabase(hostdb::DatabaseLocation{tmp.string(), {}}, true);
-        hostdb::demo::DemoOptions options;
-        options.items = items;
-        options.seed = 1;
-        options.firstYear = kFirstYear;
-        options.accounts = s.accounts;
-        options.branches = s.branches;
-        options.closedYearOnly = true;
-        hostdb::demo::buildDemo(*db, options);
+        fillDatabase(s, *db, items);
         db->executeScript("PRAGMA wal_checkpoint(TRUNCATE); ANALYZE;");
     });
     if (!o.ok) {
@@ -210,25 +281,71 @@ void ensureDatabase(const Settings& s, int64_t items) {
 
 // The least any ECD must do: the items of the year with their entry and
 // account, in the file's order, written as I200 and I250 lines.
-void baseline(hostdb::Connection& c, const std::string& out) {
+const char* const kItemsInFileOrder =
+    "SELECT L.ID_LANCAMENTO_CONTABIL, L.DATA, L.VALOR, C.CLASSIFICACAO,"
+    " I.CODIGO_OBJETO_CUSTO, I.VALOR, I.TIPO, H.CODIGO_HISTORICO"
+    " FROM LANCAMENTO_CONTABIL L"
+    " JOIN ITEM_LANCAMENTO_CONTABIL I"
+    "  ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
+    " JOIN CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = I.CODIGO_CONTA_CONTABIL"
+    " LEFT JOIN HISTORICO H ON H.ID_HISTORICO = L.ID_HISTORICO"
+    " WHERE L.CODIGO_EMPRESA = :E AND L.DATA >= :S AND L.DATA < :F1"
+    " ORDER BY L.DATA, L.DOCUMENTO, L.ID_LANCAMENTO_CONTABIL";
+
+struct Period {
+    int64_t company;
+    hostdb::Date start, end;
+};
+
+Period closedPeriod(hostdb::Connection& c) {
     hostdb::Query period(c,
                          "SELECT CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL FROM APURACAO_CONTABIL"
                          " WHERE ID_APURACAO_CONTABIL = :ID");
     period.bind("ID", kComputation).open();
-    int64_t company = period.field(0).asInt();
-    hostdb::Date start = period.field(1).asDate(), end = period.field(2).asDate();
-    period.close();
-    hostdb::Query q(c,
-                    "SELECT L.ID_LANCAMENTO_CONTABIL, L.DATA, L.VALOR, C.CLASSIFICACAO,"
-                    " I.CODIGO_OBJETO_CUSTO, I.VALOR, I.TIPO, H.CODIGO_HISTORICO"
-                    " FROM LANCAMENTO_CONTABIL L"
-                    " JOIN ITEM_LANCAMENTO_CONTABIL I"
-                    "  ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
-                    " JOIN CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = I.CODIGO_CONTA_CONTABIL"
-                    " LEFT JOIN HISTORICO H ON H.ID_HISTORICO = L.ID_HISTORICO"
-                    " WHERE L.CODIGO_EMPRESA = :E AND L.DATA >= :S AND L.DATA < :F1"
-                    " ORDER BY L.DATA, L.DOCUMENTO, L.ID_LANCAMENTO_CONTABIL");
-    q.bind("E", company).bind("S", start).bind("F1", end.addDays(1));
+    return {period.field(0).asInt(), period.field(1).asDate(), period.field(2).asDate()};
+}
+
+// The server's own floor: COPY of the same items in the same order, as
+// `psql \copy (SELECT ...) TO file` does, straight into a file.
+void copyFloor(hostdb::Connection& c, const std::string& out) {
+    auto* pg = dynamic_cast<hostdb::PgConnection*>(&c);
+    if (!pg) throw std::runtime_error("the COPY floor needs a PostgreSQL database");
+    const Period p = closedPeriod(c);
+    // COPY takes no parameters: the values are ours (a number and two dates).
+    std::string sql = kItemsInFileOrder;
+    auto put = [&](const std::string& name, const std::string& literal) {
+        sql.replace(sql.find(name), name.size(), literal);
+    };
+    put(":E", std::to_string(p.company));
+    put(":S", "DATE '" + p.start.toIso() + "'");
+    put(":F1", "DATE '" + p.end.addDays(1).toIso() + "'");
+    pg->settle();
+    PGconn* conn = pg->handle();
+    PGresult* r = PQexec(conn, ("COPY (" + sql + ") TO STDOUT").c_str());
+    const bool started = PQresultStatus(r) == PGRES_COPY_OUT;
+    PQclear(r);
+    if (!started) throw std::runtime_error(std::string("COPY failed: ") + PQerrorMessage(conn));
+    std::FILE* f = std::fopen(out.c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot create " + out);
+    char* row = nullptr;
+    int n = 0;
+    bool written = true;
+    while ((n = PQgetCopyData(conn, &row, 0)) > 0) {
+        written = written && std::fwrite(row, 1, size_t(n), f) == size_t(n);
+        PQfreemem(row);
+    }
+    while ((r = PQgetResult(conn))) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) written = false;
+        PQclear(r);
+    }
+    if (std::fclose(f) != 0 || !written || n == -2)
+        throw std::runtime_error("COPY to " + out + " failed");
+}
+
+void baseline(hostdb::Connection& c, const std::string& out) {
+    const Period p = closedPeriod(c);
+    hostdb::Query q(c, kItemsInFileOrder);
+    q.bind("E", p.company).bind("S", p.start).bind("F1", p.end.addDays(1));
     std::FILE* f = std::fopen(out.c_str(), "wb");
     if (!f) throw std::runtime_error("cannot create " + out);
     std::string buf;
@@ -410,11 +527,18 @@ int main(int argc, char** argv) {
             (a == "--runs" ? s.runs : a == "--accounts" ? s.accounts : s.branches) = int(n);
         } else if (a == "--cache") {
             s.cache = v;
+        } else if (a == "--pg") {
+            if (v.rfind("postgres", 0) == 0)
+                return usage("--pg takes the key=value form (host=... port=... user=...)");
+            if (hostdb::connInfoHasPassword(v))
+                return usage("--pg: the password comes from PGPASSWORD or ~/.pgpass");
+            s.pg = true;
+            s.conninfo = v;
         } else if (a == "--only") {
             if (v != "baseline" && v != "ecd" && v != "ecf" && v != "ecd+store" &&
-                v != "ecf+store" && v != "save" && v != "export")
+                v != "ecf+store" && v != "save" && v != "export" && v != "copy")
                 return usage(
-                    "--only takes baseline, ecd, ecf, ecd+store, ecf+store, save or export");
+                    "--only takes baseline, copy, ecd, ecf, ecd+store, ecf+store, save or export");
             s.only = v;
         } else {
             return usage("unknown option " + a);
@@ -425,6 +549,7 @@ int main(int argc, char** argv) {
     // In this order in every round: the ECF and the save come right after an
     // ECD was stored.
     std::vector<Kind> kinds = {{"baseline", baseline}, {"ECD 9.00", ecd}};
+    if (s.pg) kinds.insert(kinds.begin(), {"COPY floor", copyFloor});
 #ifdef KALVO_BENCH_ECF
     kinds.push_back({"ECF 0010", ecf});
 #endif
@@ -448,6 +573,11 @@ int main(int argc, char** argv) {
               << firstMatch("/proc/cpuinfo", "model name") << "\n"
               << "Chart of about " << s.accounts << " accounts, " << s.branches
               << " branches and the head office; median of " << s.runs << " run(s)\n";
+    if (s.pg) {
+        hostdb::PgConnection server(s.conninfo);
+        std::cout << "PostgreSQL " << server.scalar("SHOW server_version").asString() << " ("
+                  << server.safeConnInfo() << "); ratios to the COPY floor\n";
+    }
     int failures = 0;
     std::vector<std::string> table;
     for (int64_t items : s.items) {
@@ -458,7 +588,6 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (s.buildOnly) continue;
-        fs::path db = databasePath(s, items);
         fs::path outDir = s.cache / "out";
         fs::create_directories(outDir);
         std::map<std::string, Figures> figures;
@@ -471,7 +600,7 @@ int main(int argc, char** argv) {
                 if (name == "export") name = "export-ECD";
                 std::string out = (outDir / (name + "-" + std::to_string(items) + ".txt")).string();
                 Outcome o = inChild([&] {
-                    auto c = openExisting(db);
+                    auto c = openExisting(s, items);
                     k.run(*c, out);
                 });
                 f.peakKb = std::max(f.peakKb, o.peakKb);
@@ -496,8 +625,9 @@ int main(int argc, char** argv) {
                 ::sync();
             }
         }
-        double base = median(figures["baseline"].seconds);
-        double baseCpu = median(figures["baseline"].cpu);
+        const std::string floor = s.pg ? "COPY floor" : "baseline";
+        double base = median(figures[floor].seconds);
+        double baseCpu = median(figures[floor].cpu);
         auto row = [&](const std::string& name) {
             const Figures& f = figures[name];
             std::string line = std::to_string(items);

@@ -306,24 +306,23 @@ class DemoBuilder {
                        const std::string& descricao, const Value& parent, bool ativa,
                        const ChartAccount& model, const Value& refId) {
         const int grupo = cls[0] - '0';
-        insertRow(c_, "CONTA_CONTABIL",
-                  {{"CODIGO_CONTA_CONTABIL", id},
-                   {"CODIGO_EMPRESA", empresa},
-                   {"CONTA", conta},
-                   {"CLASSIFICACAO", cls},
-                   {"DESCRICAO", descricao},
-                   {"SEQUENCIAL_PAI", parent},
-                   {"GRUPO_CONTAS", grupo},
-                   {"ATIVA", ativa ? 1 : 0},
-                   {"DATA_CRIACAO", ativa ? Value(Date(2009, 7, 1)) : Value()},
-                   {"ORIGEM_ANALITICA", model.origemAnalitica
-                                            ? Value(std::string(1, model.origemAnalitica))
-                                            : Value()},
-                   {"TIPO_CLASSIFICACAO", model.tipoClassificacao
-                                              ? Value(std::string(1, model.tipoClassificacao))
-                                              : Value()},
-                   {"BALANCO_PATRIMONIAL", grupo <= 3 ? 1 : 0},
-                   {"ID_PLANO_CONTAS_REFERENCIAL", refId}});
+        insertRow(
+            c_, "CONTA_CONTABIL",
+            {{"CODIGO_CONTA_CONTABIL", id},
+             {"CODIGO_EMPRESA", empresa},
+             {"CONTA", conta},
+             {"CLASSIFICACAO", cls},
+             {"DESCRICAO", descricao},
+             {"SEQUENCIAL_PAI", parent},
+             {"GRUPO_CONTAS", grupo},
+             {"ATIVA", ativa ? 1 : 0},
+             {"DATA_CRIACAO", ativa ? Value(Date(2009, 7, 1)) : Value()},
+             {"ORIGEM_ANALITICA",
+              model.origemAnalitica ? Value(std::string(1, model.origemAnalitica)) : Value()},
+             {"TIPO_CLASSIFICACAO",
+              model.tipoClassificacao ? Value(std::string(1, model.tipoClassificacao)) : Value()},
+             {"BALANCO_PATRIMONIAL", grupo <= 3 ? 1 : 0},
+             {"ID_PLANO_CONTAS_REFERENCIAL", refId}});
     }
 
     void chart(int64_t empresa) {
@@ -413,7 +412,7 @@ class DemoBuilder {
 
     // ---- journal
     void journal() {
-        JournalWriter writer(c_, random_, historicos_, objetosCusto_);
+        JournalWriter writer(c_, random_, historicos_, objetosCusto_, o_.bulkLoad);
         JournalCompany matriz{kEmpresaMatriz,
                               contas_[kEmpresaMatriz],
                               origem_[kEmpresaMatriz],

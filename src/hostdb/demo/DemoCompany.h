@@ -27,6 +27,9 @@ struct DemoOptions {
     // Every item in the head company's closed year; the other years and the
     // second company get no items.
     bool closedYearOnly = false;
+    // The journal and its daily totals go into a server database with COPY;
+    // false inserts them row by row (the same rows, more slowly).
+    bool bulkLoad = true;
 };
 
 struct DemoSummary {

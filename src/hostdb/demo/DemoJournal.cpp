@@ -51,8 +51,9 @@ const std::vector<std::string> kDespesasDiversas = {
 
 JournalWriter::JournalWriter(Connection& connection, DemoRandom& random,
                              const std::map<int64_t, int64_t>& historicos,
-                             const std::vector<int64_t>& objetosCusto)
+                             const std::vector<int64_t>& objetosCusto, bool bulk)
     : connection_(connection),
+      bulk_(bulk),
       random_(random),
       historicos_(historicos),
       objetosCusto_(objetosCusto) {
@@ -60,13 +61,15 @@ JournalWriter::JournalWriter(Connection& connection, DemoRandom& random,
         connection, "LANCAMENTO_CONTABIL",
         std::vector<std::string>{"ID_LANCAMENTO_CONTABIL", "CODIGO_EMPRESA", "DATA", "ORIGEM",
                                  "DOCUMENTO", "COMPLEMENTO", "ID_HISTORICO", "SEQUENCIAL_DIA",
-                                 "VALOR"});
+                                 "VALOR"},
+        bulk);
     itemInsert_ = std::make_unique<Inserter>(
         connection, "ITEM_LANCAMENTO_CONTABIL",
         std::vector<std::string>{"ID_ITEM_LANCAMENTO", "ID_LANCAMENTO_CONTABIL",
                                  "CODIGO_CONTA_CONTABIL", "ID_FILIAL", "TIPO", "VALOR",
                                  "CODIGO_OBJETO_CUSTO", "COMPLEMENTO", "ORIGEM_ANALITICA",
-                                 "CODIGO_ANALITICO"});
+                                 "CODIGO_ANALITICO"},
+        bulk);
     // Keys continue after whatever the database already holds.
     nextEntryId_ =
         connection
@@ -445,9 +448,9 @@ int64_t JournalWriter::writeBalances() {
     keys.reserve(balances_.size());
     for (const auto& [k, v] : balances_) keys.push_back(k);
     std::sort(keys.begin(), keys.end());
-    Inserter insert(
-        connection_, "SALDO_CONTA",
-        {"CODIGO_CONTA_CONTABIL", "DATA", "ID_FILIAL", "TOTAL_DEBITO", "TOTAL_CREDITO"});
+    Inserter insert(connection_, "SALDO_CONTA",
+                    {"CODIGO_CONTA_CONTABIL", "DATA", "ID_FILIAL", "TOTAL_DEBITO", "TOTAL_CREDITO"},
+                    bulk_);
     for (uint64_t k : keys) {
         const Totals& t = balances_[k];
         int64_t conta = static_cast<int64_t>(k >> 28);

@@ -32,7 +32,7 @@ class JournalWriter {
   public:
     JournalWriter(Connection& connection, DemoRandom& random,
                   const std::map<int64_t, int64_t>& historicos,  // CODIGO_HISTORICO -> id
-                  const std::vector<int64_t>& objetosCusto);
+                  const std::vector<int64_t>& objetosCusto, bool bulk = true);
     ~JournalWriter();
 
     // One fiscal year of ordinary entries holding exactly `items` items
@@ -81,6 +81,7 @@ class JournalWriter {
     std::string fornecedor();
 
     Connection& connection_;
+    bool bulk_;
     DemoRandom& random_;
     std::map<int64_t, int64_t> historicos_;
     std::vector<int64_t> objetosCusto_;

@@ -1,6 +1,8 @@
 #include "hostdb/demo/DemoSql.h"
 
+#include "hostdb/Errors.h"
 #include "hostdb/SqlParams.h"
+#include "hostdb/pg/PgConnection.h"
 
 namespace hostdb::demo {
 
@@ -20,10 +22,20 @@ std::string insertSql(const std::string& table, const std::vector<std::string>& 
 }  // namespace
 
 Inserter::Inserter(Connection& connection, const std::string& table,
-                   std::vector<std::string> columns)
-    : columns_(std::move(columns)), query_(connection, insertSql(table, columns_)) {}
+                   std::vector<std::string> columns, bool bulk)
+    : columns_(std::move(columns)), query_(connection, insertSql(table, columns_)) {
+    if (bulk) server_ = dynamic_cast<PgConnection*>(&connection);
+    if (server_) copyTarget_ = server_->copyTarget(table, columns_);
+}
 
 void Inserter::insert(const std::vector<Value>& values) {
+    if (server_) {
+        if (values.size() != columns_.size())
+            throw UsageError("Registro com " + std::to_string(values.size()) + " valores para " +
+                             std::to_string(columns_.size()) + " colunas");
+        server_->copyRow(copyTarget_, values);
+        return;
+    }
     for (size_t i = 0; i < columns_.size(); ++i)
         query_.bind(columns_[i], i < values.size() ? values[i] : Value());
     query_.execute();

@@ -7,18 +7,26 @@
 #include "hostdb/Connection.h"
 #include "hostdb/Query.h"
 
+namespace hostdb {
+class PgConnection;
+}
+
 namespace hostdb::demo {
 
-// One INSERT prepared once and run for many rows: the values come in the order
-// of the columns given at construction.
+// Many rows of one table: the values come in the order of the columns given
+// at construction. An INSERT prepared once; on a server with `bulk`, the
+// rows go in with COPY instead (sent before the session's next statement).
 class Inserter {
   public:
-    Inserter(Connection& connection, const std::string& table, std::vector<std::string> columns);
+    Inserter(Connection& connection, const std::string& table, std::vector<std::string> columns,
+             bool bulk = true);
     void insert(const std::vector<Value>& values);
 
   private:
     std::vector<std::string> columns_;
     Query query_;
+    PgConnection* server_ = nullptr;
+    int copyTarget_ = -1;
 };
 
 using Row = std::vector<std::pair<std::string, Value>>;

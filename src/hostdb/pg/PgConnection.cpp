@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -111,12 +112,156 @@ Value numericValue(const char* s, int len) {
     return Value(std::strtod(s, nullptr));
 }
 
+// Rows of a stream that had to give way to another command, kept by the
+// client: one buffer of bytes for all of them (each value followed by a NUL,
+// as libpq hands them out), not one result object per row.
+class CompactRows {
+  public:
+    void append(const PGresult* r, int row) {
+        const int n = PQnfields(r);
+        for (int i = 0; i < n; ++i) {
+            if (PQgetisnull(r, row, i)) {
+                starts_.push_back(kNull);
+                continue;
+            }
+            starts_.push_back(bytes_.size());
+            const char* v = PQgetvalue(r, row, i);
+            bytes_.insert(bytes_.end(), v, v + PQgetlength(r, row, i));
+            bytes_.push_back('\0');
+        }
+        columns_ = n;
+        ++rows_;
+    }
+    size_t rows() const { return rows_; }
+    // False for a null.
+    bool cell(size_t row, int column, const char*& text, int& length) const {
+        const size_t k = row * static_cast<size_t>(columns_) + static_cast<size_t>(column);
+        if (starts_.at(k) == kNull) return false;
+        size_t end = bytes_.size() - 1;  // the NUL of the last value
+        for (size_t next = k + 1; next < starts_.size(); ++next)
+            if (starts_[next] != kNull) {
+                end = starts_[next] - 1;
+                break;
+            }
+        text = bytes_.data() + starts_[k];
+        length = static_cast<int>(end - starts_[k]);
+        return true;
+    }
+    void clear() {
+        std::vector<char>().swap(bytes_);
+        std::vector<size_t>().swap(starts_);
+        rows_ = 0;
+    }
+
+  private:
+    static constexpr size_t kNull = static_cast<size_t>(-1);
+    std::vector<char> bytes_;
+    std::vector<size_t> starts_;
+    size_t rows_ = 0;
+    int columns_ = 0;
+};
+
+// Rows asked of a cursor at a time: enough to keep round trips rare, few
+// enough that a block is a few hundred kilobytes.
+constexpr int kFetchRows = 2000;
+
+// Whether a statement only reads rows, so that a cursor can hold it: SELECT,
+// VALUES, TABLE, or WITH whose parts only read. Words inside quotes and
+// comments do not count; SELECT ... INTO and FOR UPDATE are left to the plain
+// protocol.
+bool readsOnly(const std::string& sql) {
+    std::vector<std::string> words;
+    for (size_t i = 0; i < sql.size();) {
+        const char ch = sql[i];
+        if (ch == '\'' || ch == '"') {
+            size_t close = sql.find(ch, i + 1);
+            while (close != std::string::npos && close + 1 < sql.size() && sql[close + 1] == ch)
+                close = sql.find(ch, close + 2);
+            if (close == std::string::npos) return false;
+            i = close + 1;
+        } else if (sql.compare(i, 2, "--") == 0) {
+            i = sql.find('\n', i);
+        } else if (sql.compare(i, 2, "/*") == 0) {
+            i = sql.find("*/", i);
+            if (i != std::string::npos) i += 2;
+        } else if (std::isalpha(static_cast<unsigned char>(ch)) || ch == '_') {
+            size_t e = i;
+            while (e < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[e])) ||
+                                      sql[e] == '_' || sql[e] == '$'))
+                ++e;
+            words.push_back(toUpper(sql.substr(i, e - i)));
+            i = e;
+        } else {
+            ++i;
+        }
+    }
+    if (words.empty()) return false;
+    const std::string& first = words.front();
+    if (first != "SELECT" && first != "WITH" && first != "VALUES" && first != "TABLE") return false;
+    for (const auto& w : words)
+        if (w == "INSERT" || w == "UPDATE" || w == "DELETE" || w == "INTO" || w == "MERGE")
+            return false;
+    return true;
+}
+
+Value textValue(Oid type, const char* s, int len) {
+    switch (type) {
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kOid:
+            return Value(static_cast<int64_t>(std::strtoll(s, nullptr, 10)));
+        case kBool:
+            return Value(int64_t{s[0] == 't' ? 1 : 0});
+        case kFloat4:
+        case kFloat8:
+            return Value(std::strtod(s, nullptr));
+        case kNumeric:
+            return numericValue(s, len);
+        case kDate:
+            try {
+                return Value(Date::parseIso(std::string_view(s, len)));
+            } catch (const UsageError&) {  // infinity, BC dates
+                return Value(std::string(s, len));
+            }
+        case kTimestamp:
+        case kTimestampTz:
+            try {
+                return Value(DateTime::parseIso(std::string_view(s, len)));
+            } catch (const UsageError&) {
+                return Value(std::string(s, len));
+            }
+        case kBytea: {
+            size_t n = 0;
+            unsigned char* p = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
+            if (!p) throw UsageError("Conteúdo binário inválido");
+            Blob b{std::vector<unsigned char>(p, p + n)};
+            PQfreemem(p);
+            return Value(std::move(b));
+        }
+        default:
+            return Value(std::string(s, len));
+    }
+}
+
+// A statement of the session. Inside a transaction a reading statement runs
+// as a server-side cursor read in blocks, so other statements can run
+// between its blocks and memory does not grow with the result. Otherwise its
+// rows arrive one by one (single-row mode); when another command needs the
+// connection first, the rest of them are kept here, compactly.
 class PgStatement : public Statement, public PgRowStream {
   public:
-    PgStatement(PgConnection& c, std::string sql) : c_(c), sql_(std::move(sql)) {}
+    PgStatement(PgConnection& c, std::string sql)
+        : c_(c), sql_(std::move(sql)), readsOnly_(readsOnly(sql_)) {}
     ~PgStatement() override {
-        discard();
-        if (!name_.empty()) c_.releaseStatement(std::move(name_));
+        try {
+            discard();
+        } catch (...) {  // the cursor goes with its transaction at the latest
+        }
+        c_.streamEnded(this);
+        c_.cursorEnded(this);
+        if (!plain_.name.empty()) c_.releaseStatement(std::move(plain_.name));
+        if (!declare_.name.empty()) c_.releaseStatement(std::move(declare_.name));
     }
 
     void bind(int n, const Value& v) override {
@@ -125,33 +270,10 @@ class PgStatement : public Statement, public PgRowStream {
         params_[n - 1] = v;
     }
 
-    // Rows arrive one by one (single-row mode), so a long result is never
-    // held whole in memory.
     bool step() override {
         if (finished_) return false;
         if (!started_) start();
-        for (;;) {
-            PGresult* r = nextResult();
-            if (!r) {
-                finished_ = true;
-                clearRow();
-                return false;
-            }
-            if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
-                clearRow();
-                row_ = r;
-                return true;
-            }
-            if (ok(r)) {
-                PQclear(final_);
-                final_ = r;
-                continue;  // the end is the null result that follows
-            }
-            ResultGuard g{r};
-            discard();
-            finished_ = true;
-            throwResultError(c_.handle(), r);
-        }
+        return cursor_ ? stepCursor() : stepStream();
     }
 
     int columnCount() const override {
@@ -169,50 +291,20 @@ class PgStatement : public Statement, public PgRowStream {
     }
 
     Value column(int i) const override {
-        if (!row_) throw UsageError("Consulta sem registro corrente");
-        if (PQgetisnull(row_, 0, i)) return Value();
-        const char* s = PQgetvalue(row_, 0, i);
-        int len = PQgetlength(row_, 0, i);
-        switch (PQftype(row_, i)) {
-            case kInt2:
-            case kInt4:
-            case kInt8:
-            case kOid:
-                return Value(static_cast<int64_t>(std::strtoll(s, nullptr, 10)));
-            case kBool:
-                return Value(int64_t{s[0] == 't' ? 1 : 0});
-            case kFloat4:
-            case kFloat8:
-                return Value(std::strtod(s, nullptr));
-            case kNumeric:
-                return numericValue(s, len);
-            case kDate:
-                try {
-                    return Value(Date::parseIso(std::string_view(s, len)));
-                } catch (const UsageError&) {  // infinity, BC dates
-                    return Value(std::string(s, len));
-                }
-            case kTimestamp:
-            case kTimestampTz:
-                try {
-                    return Value(DateTime::parseIso(std::string_view(s, len)));
-                } catch (const UsageError&) {
-                    return Value(std::string(s, len));
-                }
-            case kBytea: {
-                size_t n = 0;
-                unsigned char* p = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
-                if (!p) throw UsageError("Conteúdo binário inválido");
-                Blob b{std::vector<unsigned char>(p, p + n)};
-                PQfreemem(p);
-                return Value(std::move(b));
-            }
-            default:
-                return Value(std::string(s, len));
+        if (fromSpill_) {
+            const char* s = nullptr;
+            int len = 0;
+            if (!spilled_.cell(spilledNext_ - 1, i, s, len)) return Value();
+            return textValue(PQftype(desc_, i), s, len);
         }
+        if (!row_ || rowIndex_ < 0) throw UsageError("Consulta sem registro corrente");
+        if (PQgetisnull(row_, rowIndex_, i)) return Value();
+        return textValue(PQftype(row_, i), PQgetvalue(row_, rowIndex_, i),
+                         PQgetlength(row_, rowIndex_, i));
     }
 
     int64_t rowsAffected() const override {
+        if (cursor_) return rowsRead_;
         if (!final_) return 0;
         const char* n = PQcmdTuples(final_);
         return n && *n ? std::strtoll(n, nullptr, 10) : 0;
@@ -231,16 +323,50 @@ class PgStatement : public Statement, public PgRowStream {
                 endStream();
                 break;
             }
-            buffered_.push_back(r);
+            if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+                describe(r);
+                spilled_.append(r, 0);
+                PQclear(r);
+            } else if (ok(r)) {
+                PQclear(final_);
+                final_ = r;
+            } else {
+                PQclear(error_);
+                error_ = r;  // raised when the reader gets there
+            }
         }
     }
 
+    // The transaction ends: the cursor's rows still to come are read first.
+    void keepRest() override {
+        while (cursorOpen_) blocks_.push_back(fetchBlock());
+    }
+
+    // The transaction ended without a chance to read them.
+    void lose() override {
+        if (!cursorOpen_) return;
+        cursorOpen_ = false;
+        lost_ = true;
+        c_.cursorEnded(this);
+    }
+
   private:
-    const PGresult* described() const { return row_ ? row_ : final_; }
+    struct Prepared {
+        std::string name;
+        std::vector<Oid> types;
+        bool hinted = false;
+    };
+
+    const PGresult* described() const { return desc_ ? desc_ : final_; }
+
+    void describe(const PGresult* r) {
+        if (!desc_) desc_ = PQcopyResult(r, PG_COPYRES_ATTRS);
+    }
 
     void clearRow() {
         PQclear(row_);
         row_ = nullptr;
+        rowIndex_ = -1;
     }
 
     void endStream() {
@@ -248,16 +374,101 @@ class PgStatement : public Statement, public PgRowStream {
         c_.streamEnded(this);
     }
 
-    PGresult* nextResult() {
-        if (!buffered_.empty()) {
-            PGresult* r = buffered_.front();
-            buffered_.pop_front();
-            return r;
+    bool stepStream() {
+        clearRow();
+        if (spilledNext_ < spilled_.rows()) {
+            ++spilledNext_;
+            fromSpill_ = true;
+            return true;
         }
-        if (!streaming_) return nullptr;
-        PGresult* r = PQgetResult(c_.handle());
-        if (!r) endStream();
+        if (fromSpill_) {
+            fromSpill_ = false;
+            spilled_.clear();
+            spilledNext_ = 0;
+        }
+        if (error_) {
+            ResultGuard g{error_};
+            error_ = nullptr;
+            finished_ = true;
+            throwResultError(c_.handle(), g.r);
+        }
+        while (streaming_) {
+            PGresult* r = PQgetResult(c_.handle());
+            if (!r) {
+                endStream();
+                break;
+            }
+            if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+                describe(r);
+                row_ = r;
+                rowIndex_ = 0;
+                return true;
+            }
+            if (ok(r)) {
+                PQclear(final_);
+                final_ = r;
+                continue;  // the end is the null result that follows
+            }
+            ResultGuard g{r};
+            discard();
+            finished_ = true;
+            throwResultError(c_.handle(), r);
+        }
+        finished_ = true;
+        return false;
+    }
+
+    bool stepCursor() {
+        for (;;) {
+            if (row_ && rowIndex_ + 1 < PQntuples(row_)) {
+                ++rowIndex_;
+                return true;
+            }
+            clearRow();
+            if (!blocks_.empty()) {
+                row_ = blocks_.front();
+                blocks_.pop_front();
+                continue;
+            }
+            if (lost_) {
+                finished_ = true;
+                throw UsageError(
+                    "Consulta encerrada com a transação antes de lidos todos os registros");
+            }
+            if (!cursorOpen_) {
+                finished_ = true;
+                return false;
+            }
+            row_ = fetchBlock();
+        }
+    }
+
+    PGresult* fetchBlock() {
+        c_.settle();
+        PGconn* conn = c_.handle();
+        PGresult* r = PQexec(conn, fetchSql_.c_str());
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            ResultGuard g{r};
+            cursorOpen_ = false;
+            c_.cursorEnded(this);
+            finished_ = true;
+            throwResultError(conn, r);
+        }
+        describe(r);
+        rowsRead_ += PQntuples(r);
+        if (PQntuples(r) < kFetchRows) {
+            ResultGuard g{r};
+            closeCursor();
+            g.r = nullptr;
+        }
         return r;
+    }
+
+    void closeCursor() {
+        if (!cursorOpen_) return;
+        cursorOpen_ = false;
+        c_.cursorEnded(this);
+        if (PQtransactionStatus(c_.handle()) == PQTRANS_INTRANS) c_.command("CLOSE " + cursorName_);
     }
 
     // Drops every row not read yet and frees the connection.
@@ -270,12 +481,21 @@ class PgStatement : public Statement, public PgRowStream {
             }
             PQclear(r);
         }
-        for (PGresult* r : buffered_) PQclear(r);
-        buffered_.clear();
+        for (PGresult* r : blocks_) PQclear(r);
+        blocks_.clear();
+        spilled_.clear();
+        spilledNext_ = 0;
+        fromSpill_ = false;
+        PQclear(error_);
+        error_ = nullptr;
         clearRow();
         PQclear(final_);
         final_ = nullptr;
-        started_ = finished_ = false;
+        PQclear(desc_);
+        desc_ = nullptr;
+        started_ = finished_ = lost_ = false;
+        rowsRead_ = 0;
+        closeCursor();
     }
 
     // Blobs travel in binary and need a bytea parameter; everything else goes as
@@ -301,27 +521,27 @@ class PgStatement : public Statement, public PgRowStream {
         return 0;
     }
 
-    bool needsPrepare() const {
-        if (name_.empty() || prepared_.size() != params_.size()) return true;
+    bool needsPrepare(const Prepared& p) const {
+        if (p.name.empty() || p.types.size() != params_.size()) return true;
         for (size_t i = 0; i < params_.size(); ++i) {
             if (params_[i].isNull()) continue;
             bool blob = params_[i].type() == Value::Type::Blob;
-            if (blob != (prepared_[i] == kBytea)) return true;
-            if (hinted_ && prepared_[i] != 0 && typeFor(params_[i], true) != prepared_[i])
-                return true;
+            if (blob != (p.types[i] == kBytea)) return true;
+            if (p.hinted && p.types[i] != 0 && typeFor(params_[i], true) != p.types[i]) return true;
         }
         return false;
     }
 
-    PGresult* tryPrepare(const std::string& name, const std::vector<Oid>& types) {
-        return PQprepare(c_.handle(), name.c_str(), sql_.c_str(), static_cast<int>(types.size()),
+    PGresult* tryPrepare(const std::string& name, const std::string& sql,
+                         const std::vector<Oid>& types) {
+        return PQprepare(c_.handle(), name.c_str(), sql.c_str(), static_cast<int>(types.size()),
                          types.empty() ? nullptr : types.data());
     }
 
-    void prepare() {
+    void prepare(Prepared& p, const std::string& sql) {
         PGconn* conn = c_.handle();
-        if (!name_.empty()) c_.releaseStatement(std::move(name_));
-        name_.clear();
+        if (!p.name.empty()) c_.releaseStatement(std::move(p.name));
+        p.name.clear();
         std::string name = c_.newStatementName();
         std::vector<Oid> types;
         for (const auto& v : params_) types.push_back(typeFor(v, false));
@@ -329,7 +549,7 @@ class PgStatement : public Statement, public PgRowStream {
         // the caller's work when the second, typed attempt is needed.
         bool inTx = PQtransactionStatus(conn) == PQTRANS_INTRANS;
         if (inTx) c_.command("SAVEPOINT kalvo_prepare");
-        PGresult* r = tryPrepare(name, types);
+        PGresult* r = tryPrepare(name, sql, types);
         bool hinted = false;
         if (!ok(r)) {
             const char* st = PQresultErrorField(r, PG_DIAG_SQLSTATE);
@@ -340,7 +560,7 @@ class PgStatement : public Statement, public PgRowStream {
                 types.clear();
                 for (const auto& v : params_) types.push_back(typeFor(v, true));
                 hinted = true;
-                r = tryPrepare(name, types);
+                r = tryPrepare(name, sql, types);
             }
         }
         ResultGuard g{r};
@@ -355,15 +575,24 @@ class PgStatement : public Statement, public PgRowStream {
             throwResultError(conn, r);
         }
         if (inTx) c_.command("RELEASE SAVEPOINT kalvo_prepare");
-        name_ = name;
-        prepared_ = types;
-        hinted_ = hinted;
+        p.name = name;
+        p.types = types;
+        p.hinted = hinted;
     }
 
     void start() {
         c_.settle();
         c_.syncSession();
-        if (needsPrepare()) prepare();
+        PGconn* conn = c_.handle();
+        // A cursor lives inside a transaction; outside one the rows stream.
+        cursor_ = readsOnly_ && PQtransactionStatus(conn) == PQTRANS_INTRANS;
+        if (cursor_ && cursorName_.empty()) {
+            cursorName_ = c_.newCursorName();
+            fetchSql_ = "FETCH FORWARD " + std::to_string(kFetchRows) + " FROM " + cursorName_;
+        }
+        Prepared& p = cursor_ ? declare_ : plain_;
+        if (needsPrepare(p))
+            prepare(p, cursor_ ? "DECLARE " + cursorName_ + " NO SCROLL CURSOR FOR " + sql_ : sql_);
         size_t n = params_.size();
         std::vector<std::string> text(n);
         std::vector<const char*> values(n, nullptr);
@@ -396,8 +625,16 @@ class PgStatement : public Statement, public PgRowStream {
             values[i] = text[i].c_str();
             lengths[i] = static_cast<int>(text[i].size());
         }
-        PGconn* conn = c_.handle();
-        if (!PQsendQueryPrepared(conn, name_.c_str(), static_cast<int>(n), values.data(),
+        if (cursor_) {
+            ResultGuard g{PQexecPrepared(conn, p.name.c_str(), static_cast<int>(n), values.data(),
+                                         lengths.data(), formats.data(), 0)};
+            if (!ok(g.r)) throwResultError(conn, g.r);
+            started_ = true;
+            cursorOpen_ = true;
+            c_.cursorOpened(this);
+            return;
+        }
+        if (!PQsendQueryPrepared(conn, p.name.c_str(), static_cast<int>(n), values.data(),
                                  lengths.data(), formats.data(), 0))
             throwResultError(conn, nullptr);
         PQsetSingleRowMode(conn);
@@ -408,14 +645,22 @@ class PgStatement : public Statement, public PgRowStream {
 
     PgConnection& c_;
     std::string sql_;
-    std::string name_;
-    std::vector<Oid> prepared_;
-    bool hinted_ = false;
+    const bool readsOnly_;
+    Prepared plain_, declare_;
+    std::string cursorName_, fetchSql_;
     std::vector<Value> params_;
     bool started_ = false, finished_ = false, streaming_ = false;
-    PGresult* row_ = nullptr;    // the current row
+    bool cursor_ = false, cursorOpen_ = false, lost_ = false;
+    int64_t rowsRead_ = 0;
+    PGresult* row_ = nullptr;  // the current row: a single-row result or a cursor's block
+    int rowIndex_ = -1;
     PGresult* final_ = nullptr;  // end of the command: rows changed, columns of an empty result
-    std::deque<PGresult*> buffered_;
+    PGresult* desc_ = nullptr;   // the columns, kept apart from the rows
+    PGresult* error_ = nullptr;  // the error that ended a spilled stream
+    std::deque<PGresult*> blocks_;
+    CompactRows spilled_;
+    size_t spilledNext_ = 0;
+    bool fromSpill_ = false;
 };
 
 void ignoreNotice(void*, const char*) {}
@@ -571,7 +816,9 @@ PgConnection::PgConnection(const std::string& conninfo)
         // never an escape, whatever the role or the database says.
         command(
             "SET DateStyle TO ISO, YMD; SET IntervalStyle TO iso_8601;"
-            " SET standard_conforming_strings TO on; " +
+            " SET standard_conforming_strings TO on;"
+            // Cursors are read to the end: planned as the whole query is.
+            " SET cursor_tuple_fraction TO 1; " +
             searchPathSql());
         // A row lock held by another session ends in a clear error instead of
         // an endless wait, unless the role, the database or the connection's
@@ -667,11 +914,139 @@ std::unique_ptr<Connection> openPgConnection(const std::string& conninfo) {
 
 void PgConnection::settle() const {
     if (stream_) stream_->spill();
+    if (copyBytes_) flushCopies();
+}
+
+namespace {
+// A value in COPY's text format: \N for null; backslash, tab, newline and
+// carriage return escaped; bytes as bytea's hex form (its backslash escaped).
+void appendCopyText(std::string& out, const Value& v) {
+    switch (v.type()) {
+        case Value::Type::Null:
+            out += "\\N";
+            return;
+        case Value::Type::Integer:
+            out += std::to_string(v.asInt());
+            return;
+        case Value::Type::Floating:
+            out += formatDouble(v.asDouble());
+            return;
+        case Value::Type::Date:
+            out += v.asDate().toIso();
+            return;
+        case Value::Type::DateTime:
+            out += v.asDateTime().toIso();
+            return;
+        case Value::Type::Blob: {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\\\x";
+            for (unsigned char b : v.asBlob().bytes) {
+                out += hex[b >> 4];
+                out += hex[b & 15];
+            }
+            return;
+        }
+        case Value::Type::Text:
+            for (char ch : v.asString()) switch (ch) {
+                    case '\\':
+                        out += "\\\\";
+                        break;
+                    case '\t':
+                        out += "\\t";
+                        break;
+                    case '\n':
+                        out += "\\n";
+                        break;
+                    case '\r':
+                        out += "\\r";
+                        break;
+                    default:
+                        out += ch;
+                }
+            return;
+    }
+}
+
+constexpr size_t kCopyFlushBytes = 8 << 20;
+}  // namespace
+
+int PgConnection::copyTarget(const std::string& table, const std::vector<std::string>& columns) {
+    if (!validObjectName(table)) throw UsageError("Nome de tabela inválido: " + table);
+    std::string sql = "COPY " + table + " (";
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (!validObjectName(columns[i]) || columns[i].find('.') != std::string::npos)
+            throw UsageError("Nome de coluna inválido: " + columns[i]);
+        sql += (i ? ", " : "") + columns[i];
+    }
+    copies_.push_back({sql + ") FROM STDIN", {}});
+    return static_cast<int>(copies_.size()) - 1;
+}
+
+void PgConnection::copyRow(int target, const std::vector<Value>& values) {
+    std::string& out = copies_.at(static_cast<size_t>(target)).rows;
+    const size_t before = out.size();
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i) out += '\t';
+        appendCopyText(out, values[i]);
+    }
+    out += '\n';
+    copyBytes_ += out.size() - before;
+    if (copyBytes_ >= kCopyFlushBytes) settle();
+}
+
+void PgConnection::flushCopies() const {
+    if (stream_) stream_->spill();
+    copyBytes_ = 0;
+    for (auto& t : copies_) {
+        if (t.rows.empty()) continue;
+        std::string rows;
+        rows.swap(t.rows);
+        PGresult* r = PQexec(conn_, t.sql.c_str());
+        if (PQresultStatus(r) != PGRES_COPY_IN) {
+            ResultGuard g{r};
+            for (auto& other : copies_) other.rows.clear();
+            throwResultError(conn_, r);
+        }
+        PQclear(r);
+        bool sent = PQputCopyData(conn_, rows.data(), static_cast<int>(rows.size())) == 1;
+        sent = PQputCopyEnd(conn_, sent ? nullptr : "falha ao enviar os registros") == 1 && sent;
+        PGresult* end = nullptr;
+        while ((r = PQgetResult(conn_))) {
+            if (!ok(r) && !end) {
+                end = r;
+                continue;
+            }
+            PQclear(r);
+        }
+        if (end || !sent) {
+            ResultGuard g{end};
+            for (auto& other : copies_) other.rows.clear();
+            throwResultError(conn_, end);
+        }
+    }
 }
 
 void PgConnection::command(const std::string& sql) {
     settle();
     run(conn_, sql);
+    // A transaction ended by a script (COMMIT in its text) took its cursors along.
+    if (!cursors_.empty() && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+        auto gone = cursors_;
+        for (PgRowStream* s : gone) s->lose();
+    }
+}
+
+void PgConnection::cursorEnded(PgRowStream* s) {
+    cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), s), cursors_.end());
+}
+
+// Before the transaction ends, the rows its cursors still hold are read, so a
+// query left open goes on reading after a commit as it did before it.
+void PgConnection::endCursors() {
+    settle();
+    auto open = cursors_;
+    const bool readable = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    for (PgRowStream* s : open) readable ? s->keepRest() : s->lose();
 }
 
 std::unique_ptr<Statement> PgConnection::prepareRaw(const std::string& sql) {
@@ -695,7 +1070,7 @@ void PgConnection::startTransaction() {
 }
 
 void PgConnection::commit() {
-    settle();
+    endCursors();
     auto st = PQtransactionStatus(conn_);
     if (st == PQTRANS_INERROR) {
         // The server would turn this COMMIT into a rollback without a word.
@@ -709,6 +1084,7 @@ void PgConnection::commit() {
 }
 
 void PgConnection::rollback() {
+    endCursors();
     if (inTransaction()) command("ROLLBACK");
     sessionSynced_ = false;  // settings made inside the transaction went with it
 }

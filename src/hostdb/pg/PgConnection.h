@@ -10,13 +10,16 @@ struct pg_cancel;
 
 namespace hostdb {
 
-// A statement whose rows are still arriving from the server. Before any other
-// command the connection asks it to read the rest into its own buffer, so a
-// query can be read row by row (memory does not grow with the result) and
-// still run other statements while it is open.
+// A statement whose rows are still to come from the server. A stream's rows
+// are arriving on the connection: before any other command the connection
+// asks it to read the rest into its own buffer. A cursor's rows wait on the
+// server until asked for: before its transaction ends the connection asks it
+// to read the rest (commit, rollback) or tells it they are gone.
 class PgRowStream {
   public:
     virtual void spill() = 0;
+    virtual void keepRest() {}
+    virtual void lose() {}
 
   protected:
     ~PgRowStream() = default;
@@ -58,6 +61,15 @@ class PgConnection : public Connection {
     // Creates the host schemas that are missing (used when building a database).
     void createSchemas();
 
+    // Bulk loading: rows for a table are kept here in COPY's text format and
+    // sent with COPY ... FROM STDIN before the next command of the session (or
+    // once they pass a few megabytes), in the order the targets were made, so
+    // rows that refer to other rows arrive after them. An error (a duplicate
+    // key) comes out of the command that sent them.
+    int copyTarget(const std::string& table, const std::vector<std::string>& columns);
+    void copyRow(int target, const std::vector<Value>& values);
+    void flushCopies() const;
+
     pg_conn* handle() const { return conn_; }
     // The connection string with the password left out, for messages and logs.
     const std::string& safeConnInfo() const { return safeInfo_; }
@@ -72,6 +84,9 @@ class PgConnection : public Connection {
         if (stream_ == s) stream_ = nullptr;
     }
     void command(const std::string& sql);  // a statement without parameters
+    std::string newCursorName() { return "kalvo_c" + std::to_string(++cursorCounter_); }
+    void cursorOpened(PgRowStream* s) { cursors_.push_back(s); }
+    void cursorEnded(PgRowStream* s);
 
   private:
     pg_conn* conn_ = nullptr;
@@ -82,6 +97,15 @@ class PgConnection : public Connection {
     std::string safeInfo_;
     std::string conninfo_;  // as given, for another session (never shown)
     unsigned long statementCounter_ = 0;
+    unsigned long cursorCounter_ = 0;
+    std::vector<PgRowStream*> cursors_;  // open server-side cursors of this session
+    struct CopyTarget {
+        std::string sql;   // COPY table (columns) FROM STDIN
+        std::string rows;  // in the text format, waiting to be sent
+    };
+    mutable std::vector<CopyTarget> copies_;
+    mutable size_t copyBytes_ = 0;
+    void endCursors();
     std::vector<std::string> toDeallocate_;
     SessionState synced_;
     bool sessionSynced_ = false;

@@ -398,3 +398,51 @@ TEST(DemoCompany, RefusesAnItemCountOfOneAndADatabaseWithCompanies) {
 }
 
 }  // namespace
+
+// The demo loaded with COPY is the demo inserted row by row: every table's
+// rows and every sequence's position.
+TEST(DemoBulkLoad, CopyGivesTheSameDatabaseAsRowByRow) {
+    KALVO_SKIP_WITHOUT_PG();
+    auto contents = [](bool bulk) {
+        TempPgDatabase pg;
+        auto db = openDatabase(DatabaseLocation{"", pg.connInfo()}, true);
+        DemoOptions options;
+        options.items = 3000;
+        options.seed = 5;
+        options.bulkLoad = bulk;
+        buildDemo(*db, options);
+        std::map<std::string, std::string> out;
+        Query tables(*db,
+                     "SELECT table_schema || '.' || table_name FROM information_schema.tables"
+                     " WHERE table_type = 'BASE TABLE' AND table_schema LIKE 'kalvo%'"
+                     " ORDER BY 1");
+        std::vector<std::string> names;
+        for (tables.open(); !tables.eof(); tables.next())
+            names.push_back(tables.field(0).asString());
+        for (const auto& t : names)
+            out[t] = db->scalar(
+                           "SELECT COUNT(*) || ' ' || md5(COALESCE(string_agg(x::text, E'\\n'"
+                           " ORDER BY x::text), '')) FROM " +
+                           t + " x")
+                         .asString();
+        Query seqs(*db,
+                   "SELECT schemaname || '.' || sequencename, COALESCE(last_value, 0)"
+                   " FROM pg_sequences WHERE schemaname LIKE 'kalvo%'");
+        for (seqs.open(); !seqs.eof(); seqs.next())
+            out["sequence " + seqs.field(0).asString()] = seqs.field(1).asString();
+        return out;
+    };
+    const auto byCopy = contents(true), byRow = contents(false);
+    EXPECT_GT(byCopy.size(), 20u);
+    for (const auto& [name, rows] : byCopy)
+        if (name.find(".item_lancamento_contabil") != std::string::npos) {
+            EXPECT_EQ(rows.rfind("3", 0), 0u) << rows;  // the 3000-odd items are there
+        }
+    for (const auto& [name, rows] : byCopy) {
+        // The schema's version row carries the moment it was written.
+        if (name == "kalvo.versao_esquema") continue;
+        auto other = byRow.find(name);
+        EXPECT_TRUE(other != byRow.end() && other->second == rows) << name;
+    }
+    EXPECT_EQ(byCopy.size(), byRow.size());
+}

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "TestDb.h"
@@ -201,4 +202,129 @@ TEST_F(PgTest, SessionSettingsThatKeepTextTextAndWaitsBounded) {
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     db->rollback();
+}
+
+namespace {
+// Peak resident memory of this process so far, in kB (VmHWM).
+long peakKb() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+}  // namespace
+
+// A long read inside a run's transaction with lookups and writes between its
+// rows on the same session: every row, in order, and memory that does not
+// take the result in (about 80 MB of rows; kept whole, they would show).
+TEST_F(PgTest, ALongReadBetweenOtherStatementsStaysAStream) {
+    db->executeScript(
+        "CREATE TABLE BIG (ID integer PRIMARY KEY, PAD text);"
+        "INSERT INTO BIG SELECT g, repeat(md5(g::text), 8) FROM generate_series(1, 300000) g;"
+        "CREATE TABLE NOTE (N integer);");
+    db->startTransaction();
+    const long before = peakKb();
+    ASSERT_GT(before, 0);
+    Query rows(*db, "SELECT ID, PAD FROM BIG WHERE ID > :FROM ORDER BY ID");
+    Query lookup(*db, "SELECT PAD FROM BIG WHERE ID = :ID");
+    Query note(*db, "INSERT INTO NOTE (N) VALUES (:N)");
+    int64_t seen = 0;
+    bool padsMatch = true;
+    for (rows.bind("FROM", 0).open(); !rows.eof(); rows.next()) {
+        ASSERT_EQ(rows.field(0).asInt(), ++seen);
+        if (seen % 997 == 0) {
+            lookup.bind("ID", seen).open();
+            padsMatch = padsMatch && lookup.field(0) == rows.field(1);
+            note.bind("N", seen).execute();
+        }
+    }
+    EXPECT_EQ(seen, 300000);
+    EXPECT_TRUE(padsMatch);
+    EXPECT_LT(peakKb() - before, 40 * 1024) << "the rows were held in memory";
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM NOTE").asInt(), 300);
+    // Cursors read to the end or dropped early are closed on the server: the
+    // one left is the counting query's own.
+    rows.bind("FROM", 1000).open();
+    rows.next();
+    rows.close();
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM pg_cursors").asInt(), 1);
+    db->commit();
+}
+
+// A query left open when its transaction ends is still read to its end
+// after a commit or a rollback; outside a transaction the rows stream.
+TEST_F(PgTest, AnOpenQueryOutlivesItsTransaction) {
+    db->executeScript(
+        "CREATE TABLE T (ID integer PRIMARY KEY);"
+        "INSERT INTO T SELECT generate_series(1, 5000);");
+    for (bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        db->startTransaction();
+        Query q(*db, "SELECT ID FROM T ORDER BY ID");
+        q.open();
+        int64_t seen = 0;
+        for (; !q.eof() && seen < 10; q.next()) ++seen;
+        commit ? db->commit() : db->rollback();
+        for (; !q.eof(); q.next()) ASSERT_EQ(q.field(0).asInt(), ++seen);
+        EXPECT_EQ(seen, 5000);
+    }
+    Query q(*db, "SELECT ID FROM T ORDER BY ID");
+    int64_t seen = 0;
+    for (q.open(); !q.eof(); q.next()) {
+        ASSERT_EQ(q.field(0).asInt(), ++seen);
+        if (seen == 2500) {
+            EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM T").asInt(), 5000);
+        }
+    }
+    EXPECT_EQ(seen, 5000);
+}
+
+// Rows sent with COPY read back exactly as the same rows inserted one by
+// one: the text format's escapes (backslash, tab, line ends, a text that
+// reads \N) and null kept apart from empty.
+TEST_F(PgTest, RowsLoadedWithCopyEqualRowsInserted) {
+    const char* table =
+        "(ID integer PRIMARY KEY, S text, D date, DT timestamp, F float8, "
+        "N numeric(15,2), B bytea)";
+    db->executeScript(std::string("CREATE TABLE BYROW ") + table + "; CREATE TABLE BYCOPY " +
+                      table + ";");
+    const std::vector<std::vector<Value>> rows = {
+        {1, "a\\b\\\\c", Date(2023, 12, 31), DateTime(Date(2024, 2, 29), 23, 59, 58), 0.1, 12.34,
+         Blob{{0, '\\', 't', 255}}},
+        {2, "tab\there\nline\r\nend", Value(), Value(), -1e-7, -0.01, Blob{}},
+        {3, "\\N", Date(1999, 1, 1), Value(), 1e300, 9999999999999.99, Value()},
+        {4, "", Value(), Value(), Value(), Value(), Value()},
+        {5, Value(), Value(), Value(), Value(), Value(), Value()},
+        {6, "Ação – \"aspas\" 'simples' ; | ç", Value(), Value(), 3.0, int64_t{7}, Value()},
+    };
+    const std::vector<std::string> columns = {"ID", "S", "D", "DT", "F", "N", "B"};
+    Query insert(*db, "INSERT INTO BYROW VALUES (:ID, :S, :D, :DT, :F, :N, :B)");
+    db->startTransaction();
+    const int target = db->copyTarget("BYCOPY", columns);
+    for (const auto& r : rows) {
+        for (size_t i = 0; i < columns.size(); ++i) insert.bind(columns[i], r[i]);
+        insert.execute();
+        db->copyRow(target, r);
+    }
+    db->commit();
+    Query a(*db, "SELECT * FROM BYROW ORDER BY ID"), b(*db, "SELECT * FROM BYCOPY ORDER BY ID");
+    size_t n = 0;
+    for (a.open(), b.open(); !a.eof() && !b.eof(); a.next(), b.next(), ++n)
+        EXPECT_EQ(a.row(), b.row()) << "row " << n + 1;
+    EXPECT_TRUE(a.eof() && b.eof());
+    EXPECT_EQ(n, rows.size());
+    EXPECT_EQ(db->scalar("SELECT S FROM BYCOPY WHERE ID = 4"), Value(""));
+    EXPECT_TRUE(db->scalar("SELECT S FROM BYCOPY WHERE ID = 5").isNull());
+
+    // A row the table refuses fails the statement that sends it.
+    db->startTransaction();
+    db->copyRow(target, rows[0]);
+    try {
+        db->scalar("SELECT 1");
+        ADD_FAILURE() << "duplicate key accepted";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.code(), "23505") << e.what();
+    }
+    db->rollback();
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM BYCOPY").asInt(), 6);
 }
