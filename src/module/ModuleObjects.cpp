@@ -7,6 +7,7 @@
 #include "framework/Guard.h"
 #include "framework/LangDispatcher.h"
 #include "framework/RotulosCampos.h"
+#include "framework/TF_FiltroGlobal2.h"
 #include "hostdb/Connection.h"
 #include "hostdb/routines/PkgErro.h"
 #include "module/ClockCheck.h"
@@ -38,6 +39,7 @@ void CarregaModulo() {
             .toStdString();
     };
     m.F_Erro->ProcessaInconsistencias = [] { ProcessaInconsistencias(Data_Base()); };
+    framework::instalaFiltroGlobal();
     m.DataModule_Library = new TDataModule_Library(m.Application);
     m.DataModule_Library->DataModuleCreate();
     // Dates without an explicit format are "dd/mm/yyyy" throughout the module.
@@ -49,6 +51,7 @@ void LiberaModulo() {
     ModuleObjects& m = Modulo();
     if (!m.loaded) return;
     framework::resetApplicationExceptionHandler();
+    framework::setFiltroGlobalFactory(nullptr);
     auto free = [](auto& ref) {
         auto* obj = ref.data();
         ref = nullptr;  // the reference is cleared before the object goes
