@@ -115,8 +115,6 @@ TF_ApuracaoContabil::TF_ApuracaoContabil(hostdb::Connection& database, QWidget* 
     Localizar1 =
         addMenuItem(PopupMenu1, "Localizar1", "&Localizar", QKeySequence(Qt::CTRL | Qt::Key_L));
 
-    B_Print->hide();
-    Imprime1->setVisible(false);
     B_Pesquisa_Principal->hide();
 
     MainTable.setSql(sqlApuracao());

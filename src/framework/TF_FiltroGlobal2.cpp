@@ -116,8 +116,9 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(hostdb::Connection& database, QWidget* parent
     DBCtrlGrid1->setDataset(&Q_Criterio_);
     std::vector<GridColumn> colunas(5);
     const char* nomes[] = {"conector", "campo", "operador", "valor1", "valor2"};
-    const char* titulos[] = {"", "Campo", "Operador", "Valor", ""};
-    const int larguras[] = {50, 170, 110, 130, 130};
+    // The connector and the second value go without a title.
+    const char* titulos[] = {" ", "Campo", "Operador", "Valor", " "};
+    const int larguras[] = {45, 190, 110, 130, 130};
     for (int i = 0; i < 5; ++i) {
         colunas[i].field = nomes[i];
         colunas[i].caption = QString::fromUtf8(titulos[i]);
@@ -129,6 +130,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(hostdb::Connection& database, QWidget* parent
         QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
         QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     DBCtrlGrid1->verticalHeader()->hide();
+    DBCtrlGrid1->horizontalHeader()->setStretchLastSection(true);
     // Eight criteria in view.
     DBCtrlGrid1->setMinimumHeight(DBCtrlGrid1->horizontalHeader()->sizeHint().height() +
                                   8 * DBCtrlGrid1->verticalHeader()->defaultSectionSize() + 4);
