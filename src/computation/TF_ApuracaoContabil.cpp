@@ -115,10 +115,6 @@ TF_ApuracaoContabil::TF_ApuracaoContabil(hostdb::Connection& database, QWidget* 
     Localizar1 =
         addMenuItem(PopupMenu1, "Localizar1", "&Localizar", QKeySequence(Qt::CTRL | Qt::Key_L));
 
-    B_Filtro->hide();
-    B_Print->hide();
-    Filtro1->setVisible(false);
-    Imprime1->setVisible(false);
     B_Pesquisa_Principal->hide();
 
     MainTable.setSql(sqlApuracao());
