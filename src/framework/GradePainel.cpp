@@ -47,8 +47,9 @@ GradePainel::~GradePainel() {
 }
 
 void GradePainel::desliga() {
-    if (ds_ && ouvinte_) ds_->removeListener(ouvinte_);
+    if (ds_ && ouvinte_ && !vivo_.expired()) ds_->removeListener(ouvinte_);
     ouvinte_ = 0;
+    vivo_.reset();
 }
 
 bool GradePainel::tecla(QKeyEvent* k, bool executa) {

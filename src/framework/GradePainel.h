@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "framework/UserRights.h"
 #include "hostdb/Dataset.h"
@@ -58,6 +59,9 @@ class GradePainel : public QWidget {
     void desliga();
     hostdb::Dataset* ds_ = nullptr;
     int ouvinte_ = 0;
+    // Expires with the record set's listeners, so a record set destroyed
+    // first is never touched again.
+    std::weak_ptr<int> vivo_;
     UserRights direitos_;
     bool somenteLeitura_ = false;
 };

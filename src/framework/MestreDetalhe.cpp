@@ -6,7 +6,9 @@ namespace framework {
 
 MestreDetalhe::MestreDetalhe(hostdb::Dataset& mestre, hostdb::Dataset& detalhe, Ligacoes ligacoes)
     : mestre_(mestre), detalhe_(detalhe), ligacoes_(std::move(ligacoes)) {
-    ouvinte_ = mestre_.addListener([this](hostdb::DataEvent e, const std::string&) {
+    auto vivo = std::make_shared<int>(0);
+    vivo_ = vivo;
+    ouvinte_ = mestre_.addListener([this, vivo](hostdb::DataEvent e, const std::string&) {
         if (e == hostdb::DataEvent::Opened || e == hostdb::DataEvent::Scrolled ||
             e == hostdb::DataEvent::Closed || e == hostdb::DataEvent::RecordsChanged)
             reabre();
@@ -15,7 +17,7 @@ MestreDetalhe::MestreDetalhe(hostdb::Dataset& mestre, hostdb::Dataset& detalhe, 
 }
 
 MestreDetalhe::~MestreDetalhe() {
-    mestre_.removeListener(ouvinte_);
+    if (!vivo_.expired()) mestre_.removeListener(ouvinte_);
 }
 
 void MestreDetalhe::reabre() {

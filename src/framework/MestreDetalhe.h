@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,7 @@ class MestreDetalhe {
     hostdb::Dataset& detalhe_;
     Ligacoes ligacoes_;
     int ouvinte_ = 0;
+    std::weak_ptr<int> vivo_;  // expires with the master's listeners
     int reaberturas_ = 0;
     std::vector<hostdb::Value> chave_;
     bool aberto_ = false;

@@ -19,21 +19,25 @@ NavegadorCombo::~NavegadorCombo() {
 }
 
 void NavegadorCombo::desliga() {
-    if (ds_ && ouvinte_) ds_->removeListener(ouvinte_);
+    if (ds_ && ouvinte_ && !vivo_.expired()) ds_->removeListener(ouvinte_);
     ouvinte_ = 0;
+    vivo_.reset();
 }
 
 void NavegadorCombo::setRegistros(hostdb::Dataset* registros, const std::string& campoExibicao) {
     desliga();
     ds_ = registros;
     campo_ = campoExibicao;
-    if (ds_)
-        ouvinte_ = ds_->addListener([this](hostdb::DataEvent e, const std::string&) {
+    if (ds_) {
+        auto vivo = std::make_shared<int>(0);
+        vivo_ = vivo;
+        ouvinte_ = ds_->addListener([this, vivo](hostdb::DataEvent e, const std::string&) {
             if (e == hostdb::DataEvent::Scrolled)
                 segueCursor();
             else if (e != hostdb::DataEvent::StateChanged && e != hostdb::DataEvent::FieldChanged)
                 recarrega();
         });
+    }
     recarrega();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QComboBox>
+#include <memory>
 #include <string>
 
 #include "hostdb/Dataset.h"
@@ -24,6 +25,9 @@ class NavegadorCombo : public QComboBox {
     hostdb::Dataset* ds_ = nullptr;
     std::string campo_;
     int ouvinte_ = 0;
+    // Expires with the record set's listeners, so a record set destroyed
+    // first is never touched again.
+    std::weak_ptr<int> vivo_;
     bool sincronizando_ = false;
 };
 

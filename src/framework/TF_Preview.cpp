@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGraphicsView>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
+#include <QTimer>
 
 #include "framework/Dialogs.h"
 #include "framework/ExportaRelatorio.h"
@@ -140,6 +143,13 @@ void TF_Preview::FormShow() {
     // Maximised; the screen's free area also where no window manager does it.
     if (QScreen* tela = screen()) setGeometry(tela->availableGeometry());
     showMaximized();
+    // The zoom again once the window has its size, from the first page's top.
+    QTimer::singleShot(0, this, [this] {
+        ComboZoomChange();
+        vaiParaPagina(1);
+        if (auto* vista = ppViewer->findChild<QGraphicsView*>())
+            vista->verticalScrollBar()->setValue(vista->verticalScrollBar()->minimum());
+    });
 }
 
 void TF_Preview::ComboZoomChange() {
