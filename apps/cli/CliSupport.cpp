@@ -218,9 +218,12 @@ std::optional<std::string> closedComputationRefusal(hostdb::Connection& c, int64
 void storeGeneratedFile(hostdb::Connection& c, int64_t computation, const std::string& kind,
                         const std::string& path, bool stamp) {
     if (kind != "ECD" && kind != "ECF") throw std::invalid_argument("tipo de arquivo: " + kind);
-    util::GravaArquivoGerado(
-        c, computation, kind == "ECD" ? hostdb::StoredFileKind::Ecd : hostdb::StoredFileKind::Ecf,
-        path, stamp ? std::optional<std::string>(currentUser(c)) : std::nullopt);
+    // The run's own complete file: its absence is an error, not "nothing to store".
+    if (!util::GravaArquivoGerado(
+            c, computation,
+            kind == "ECD" ? hostdb::StoredFileKind::Ecd : hostdb::StoredFileKind::Ecf, path,
+            stamp ? std::optional<std::string>(currentUser(c)) : std::nullopt))
+        throw std::runtime_error("Não foi possível ler o arquivo gerado " + path);
 }
 
 }  // namespace cli

@@ -89,9 +89,9 @@ std::string currentUser(hostdb::Connection& c);
 // Returns the message to show, or nothing when the computation may be used.
 std::optional<std::string> closedComputationRefusal(hostdb::Connection& c, int64_t computation);
 
-// As the window's "Gerar" does: the file at `path` into the computation
-// (kind "ECD" or "ECF"), with the generation date and user stamped when
-// `stamp` is set.
+// As the window's "Gerar" does: the file at `path` (the run's own complete
+// file) into the computation (kind "ECD" or "ECF"), with the generation date
+// and user stamped when `stamp` is set. Throws when the file cannot be read.
 void storeGeneratedFile(hostdb::Connection& c, int64_t computation, const std::string& kind,
                         const std::string& path, bool stamp);
 

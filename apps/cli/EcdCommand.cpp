@@ -93,6 +93,10 @@ int run(const ParsedArgs& args) {
             "Operação não permitida!\nÉ necessário Informar o Termo de Verificação quando a "
             "Finalidade da Escrituração for Substituta.");
 
+    // A company that does not exist would give a near-empty book.
+    if (company &&
+        db->scalar("SELECT 1 FROM EMPRESA WHERE CODIGO_EMPRESA = :E", {{"E", *company}}).isNull())
+        return refuse("Empresa " + std::to_string(*company) + " não cadastrada.");
     sped::ecd::EcdOptions o;
     o.company = company.value_or(a.field("CODIGO_EMPRESA").asInt());
     o.start = a.field("DATA_INICIAL").asDate();
@@ -113,8 +117,15 @@ int run(const ParsedArgs& args) {
     auto started = std::chrono::steady_clock::now();
     std::cerr << "Gerando arquivo ECD (leiaute " << o.layout << ")...\n";
     sped::ecd::EcdResult result;
+    // As the window's "Gerar" does: the file into the computation with the
+    // generation date and user, in one transaction, before the file takes its
+    // final name; the success is told only after both.
+    auto store = [&](const std::string& completed) {
+        storeGeneratedFile(*db, *computation, "ECD", completed, true);
+    };
     try {
-        result = sped::ecd::generateEcd(*db, o, [&](int64_t n) { line.show(n); });
+        result = sped::ecd::generateEcd(
+            *db, o, [&](int64_t n) { line.show(n); }, store);
     } catch (const sped::ecd::EcdRefusal& e) {
         line.finish();
         return refuse(e.what());
@@ -124,16 +135,12 @@ int run(const ParsedArgs& args) {
     }
     line.finish();
     for (const auto& note : result.notes) std::cerr << note << "\n";
-    if (result.finalPath.empty()) return refuse(result.message);
-
-    // As the window's "Gerar" does: the file into the computation, then the
-    // generation date and user; done is said only once it is stored.
-    storeGeneratedFile(*db, *computation, "ECD", result.finalPath, true);
+    if (!result.totalsReplaced) return refuse(result.message);
     std::cout << result.message << "\n";
     reportWrittenFile(
         result.finalPath, result.records,
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-    return result.totalsReplaced ? kExitOk : kExitFailure;
+    return kExitOk;
 }
 
 }  // namespace

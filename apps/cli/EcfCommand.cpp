@@ -20,14 +20,13 @@ int usageError(const std::string& message) {
     return cli::usageError("ecf", message);
 }
 
-// What the detail window does around a run, for a terminal: the file goes
-// into the computation whatever the outcome; the generation is stamped only
-// after the success message.
+// What the detail window does around a run, for a terminal: the complete
+// file goes into the computation with the generation date and user in one
+// transaction; the success is told after that.
 class CommandLineHost : public sped::ecf::EcfHost {
   public:
-    CommandLineHost(hostdb::Connection& c, int64_t computation, std::string path,
-                    ProgressLine& line)
-        : c_(c), computation_(computation), path_(std::move(path)), line_(line) {}
+    CommandLineHost(hostdb::Connection& c, int64_t computation, ProgressLine& line)
+        : c_(c), computation_(computation), line_(line) {}
 
     void mostraMensagem(bool visible, const std::string& text) override {
         line_.finish();
@@ -37,23 +36,15 @@ class CommandLineHost : public sped::ecf::EcfHost {
         line_.finish();
         for (const std::string& a : avisos) std::cerr << "Atenção: " << a << "\n";
     }
-    void informaSucesso(const std::string& text) override {
-        succeeded_ = true;
-        std::cout << text << "\n";
+    void informaSucesso(const std::string& text) override { std::cout << text << "\n"; }
+    void gravaArquivoECF(const std::string& arquivo) override {
+        storeGeneratedFile(c_, computation_, "ECF", arquivo, true);
     }
-    void gravaArquivoECF() override {
-        storeGeneratedFile(c_, computation_, "ECF", path_, succeeded_);
-        stored_ = true;
-    }
-    bool stored() const { return stored_; }
 
   private:
     hostdb::Connection& c_;
     int64_t computation_;
-    std::string path_;
     ProgressLine& line_;
-    bool succeeded_ = false;
-    bool stored_ = false;
 };
 
 int run(const ParsedArgs& args) {
@@ -93,7 +84,7 @@ int run(const ParsedArgs& args) {
 
     ProgressLine line("Registros gravados: ");
     auto progress = [&](int64_t n) { line.show(n); };
-    CommandLineHost host(*db, *computation, output, line);
+    CommandLineHost host(*db, *computation, line);
     auto generator = sped::ecf::createEcfGenerator(*version, *db, &host, progress);
     if (!generator)
         return refuse("O leiaute ECF " + *version + " ainda não é gerado por este programa.");
@@ -104,12 +95,12 @@ int run(const ParsedArgs& args) {
         generator->GerarArquivoECF(output, company, *computation);
     } catch (const std::exception& e) {
         line.finish();
-        // The part written so far is kept in the computation, as the window
-        // does, but it is no file to deliver: say so.
+        // Neither the final file nor the stored copy changed; the part
+        // written is kept for diagnosis.
         std::cerr << "Erro ao gerar o arquivo do SPED ECF: " << e.what() << "\n";
-        if (host.stored())
-            std::cerr << "O arquivo " << output
-                      << " ficou incompleto (guardado na apuração sem data de geração).\n";
+        if (!generator->arquivoIncompleto().empty())
+            std::cerr << "O arquivo incompleto foi mantido em " << generator->arquivoIncompleto()
+                      << "\n";
         return kExitFailure;
     }
     line.finish();

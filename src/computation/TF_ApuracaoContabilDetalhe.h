@@ -60,14 +60,13 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
 
     // What the file generators call back.
     void mostraMensagem(bool ativa, const QString& tipoArquivo) override;
-    void GravaArquivoECD() override;
-    void GravaArquivoECF();
+    void GravaArquivoECD(const std::string& arquivo) override;
     int64_t empresaSelecionada() const override;
     bool continuaGeracao(int64_t registros) override;
     void mostraMensagem(bool ativa, const std::string& tipoArquivo) override;
     void informaSucesso(const std::string& texto) override;
     void informaAvisos(const std::vector<std::string>& avisos) override;
-    void gravaArquivoECF() override;
+    void gravaArquivoECF(const std::string& arquivo) override;
 
     // The generator window of an ECD layout label; none when that layout is
     // not written here.
@@ -128,7 +127,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     void exportaArquivo(QLineEdit* caminho, hostdb::StoredFileKind arquivo, const QString& tipo);
     void btnAnexarTermoClick();
     void btnExcluirTermoClick();
-    void gravaArquivoGerado(const QString& caminho, hostdb::StoredFileKind arquivo);
+    void gravaArquivoGerado(const std::string& arquivo, hostdb::StoredFileKind tipo);
     // Runs one update of the computation row, committed at once unless the
     // caller's transaction is open.
     int64_t atualizaApuracao(const std::string& sql,

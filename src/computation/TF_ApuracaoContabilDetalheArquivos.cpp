@@ -1,6 +1,8 @@
 // The file actions of the "Fechamento" tab: output paths, the term of
 // verification, exporting and storing generated files, and the hand-off to
 // the ECD and ECF generators.
+#include <filesystem>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -25,8 +27,10 @@
 #include "framework/TF_Mensagem.h"
 #include "framework/WaitCursor.h"
 #include "hostdb/Errors.h"
+#include "hostdb/Sessions.h"
 #include "hostdb/routines/PkgApuracaoContabil.h"
 #include "util/ArquivoGerado.h"
+#include "util/OutputFile.h"
 #include "util/Rotinas.h"
 
 namespace computation {
@@ -133,25 +137,21 @@ void TF_ApuracaoContabilDetalhe::mostraMensagem(bool ativa, const std::string& t
 
 // ---------------------------------------------------------------- stored files
 
-void TF_ApuracaoContabilDetalhe::gravaArquivoGerado(const QString& caminho,
-                                                    hostdb::StoredFileKind arquivo) {
-    // A run that wrote nothing leaves the stored file as it was.
-    if (caminho.trimmed().isEmpty() || !QFileInfo::exists(caminho)) return;
-    // The stamp goes with the record's next save, as the window always did.
-    util::GravaArquivoGerado(lista_.Data_Base, apuracao_.value("ID_APURACAO_CONTABIL").asInt(),
-                             arquivo, nomeLocal(caminho), std::nullopt);
+// `arquivo` is the run's own complete file (not yet under its final name).
+// The stamp goes with the record's next save, as the window always did.
+void TF_ApuracaoContabilDetalhe::gravaArquivoGerado(const std::string& arquivo,
+                                                    hostdb::StoredFileKind tipo) {
+    if (!util::GravaArquivoGerado(lista_.Data_Base, apuracao_.value("ID_APURACAO_CONTABIL").asInt(),
+                                  tipo, arquivo, std::nullopt))
+        throw std::runtime_error("Não foi possível ler o arquivo gerado " + arquivo);
 }
 
-void TF_ApuracaoContabilDetalhe::GravaArquivoECD() {
-    gravaArquivoGerado(fechamento->edtCaminhoECD->text(), hostdb::StoredFileKind::Ecd);
+void TF_ApuracaoContabilDetalhe::GravaArquivoECD(const std::string& arquivo) {
+    gravaArquivoGerado(arquivo, hostdb::StoredFileKind::Ecd);
 }
 
-void TF_ApuracaoContabilDetalhe::GravaArquivoECF() {
-    gravaArquivoGerado(fechamento->edtCaminhoECF->text(), hostdb::StoredFileKind::Ecf);
-}
-
-void TF_ApuracaoContabilDetalhe::gravaArquivoECF() {
-    GravaArquivoECF();
+void TF_ApuracaoContabilDetalhe::gravaArquivoECF(const std::string& arquivo) {
+    gravaArquivoGerado(arquivo, hostdb::StoredFileKind::Ecf);
 }
 
 void TF_ApuracaoContabilDetalhe::exportaArquivo(QLineEdit* caminho, hostdb::StoredFileKind arquivo,
@@ -163,14 +163,20 @@ void TF_ApuracaoContabilDetalhe::exportaArquivo(QLineEdit* caminho, hostdb::Stor
     }
     if (!ApuracaoFechada(apuracao_.value("ID_APURACAO_CONTABIL").asInt())) return;
     // The stored bytes as they are, in blocks: the copy must be the file that
-    // was generated, whatever its size.
-    if (!hostdb::exportStoredFile(lista_.Data_Base, apuracao_.value("ID_APURACAO_CONTABIL").asInt(),
-                                  arquivo, nomeLocal(caminho->text()))) {
+    // was generated, whatever its size. Through the one routine for generated
+    // files: a complete copy replaces the old file in one step, never the
+    // database, never through a planted link.
+    util::OutputFile destino(nomeLocal(caminho->text()), hostdb::databaseFiles(lista_.Data_Base));
+    auto copia = destino.newWorkFile();
+    if (!hostdb::readStoredFile(
+            lista_.Data_Base, apuracao_.value("ID_APURACAO_CONTABIL").asInt(), arquivo,
+            [&](const unsigned char* dados, size_t tamanho) { copia->write(dados, tamanho); })) {
         framework::messageDlg(
             "Não foi encontrado o arquivo gerado para a transmissão do SPED " + tipo + "!",
             framework::MsgType::Warning, framework::mbOK);
         return;
     }
+    destino.install(*copia);
     framework::messageDlg("Arquivo Exportado com sucesso!", framework::MsgType::Information,
                           framework::mbOK);
 }
@@ -395,15 +401,23 @@ void TF_ApuracaoContabilDetalhe::btnGerarECFClick() {
         gerador->GerarArquivoECF(caminho->text().toStdString(),
                                  apuracao_.value("CODIGO_EMPRESA").asInt(), id.asInt());
     } catch (...) {
-        // Not a generation: the stored partial file is not stamped.
+        // Not a generation: nothing stored, nothing stamped, the earlier
+        // file in place; what was written is kept for diagnosis.
+        const std::string incompleto = gerador->arquivoIncompleto();
         const bool cancelada = F_Mensagem->cancelado();
         gerador.reset();
         mostraMensagem(false, QString());
         if (cancelada) {
+            // A run the user stopped leaves nothing behind.
+            if (!incompleto.empty()) std::filesystem::remove(incompleto);
             framework::messageDlg(kMsgCancelada.arg("ECF"), framework::MsgType::Information,
                                   framework::mbOK);
             return;
         }
+        if (!incompleto.empty())
+            framework::messageDlg(
+                "O arquivo incompleto foi mantido em " + QFile::decodeName(incompleto.c_str()),
+                framework::MsgType::Information, framework::mbOK);
         throw;
     }
     gerador.reset();

@@ -1,5 +1,7 @@
 #include "computation/TF_ExportacaoECD_90.h"
 
+#include <filesystem>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -390,7 +392,9 @@ void TF_ExportacaoECD_90::B_VisualizaClick() {
     sped::ecd::EcdResult r;
     espera(true);
     try {
-        r = sped::ecd::generateEcd(db_, o, progresso);
+        r = sped::ecd::generateEcd(db_, o, progresso, [this](const std::string& arquivo) {
+            if (chamador_) chamador_->GravaArquivoECD(arquivo);
+        });
     } catch (const sped::ecd::EcdRefusal& e) {
         espera(false);
         framework::messageDlg(QString::fromStdString(e.what()),
@@ -407,6 +411,8 @@ void TF_ExportacaoECD_90::B_VisualizaClick() {
         const bool cancelada = e.original() == GeracaoCancelada().what();
         espera(false);
         if (cancelada) {
+            // A run the user stopped leaves nothing behind.
+            if (!e.keptFile().empty()) std::filesystem::remove(e.keptFile());
             framework::messageDlg(kMsgCancelada.arg("ECD"), framework::MsgType::Information,
                                   framework::mbOK);
             throw hostdb::Abort{};
@@ -420,13 +426,19 @@ void TF_ExportacaoECD_90::B_VisualizaClick() {
     }
     espera(false);
     arquivoGerado_ = r.totalsReplaced;
+    // What the run changed from the books as they stand (late entries moved
+    // into the period, written as ordinary ones) is told before the success.
+    if (!r.notes.empty()) {
+        QStringList notas;
+        for (const std::string& n : r.notes) notas << QString::fromStdString(n);
+        framework::messageDlg(notas.join("\n\n"), framework::MsgType::Warning, framework::mbOK);
+    }
     if (r.totalsReplaced)
         framework::informaArquivoGerado(QString::fromStdString(r.message),
                                         QString::fromStdString(r.finalPath));
     else
         framework::messageDlg(QString::fromStdString(r.message), framework::MsgType::Information,
                               framework::mbOK);
-    if (chamador_) chamador_->GravaArquivoECD();
 }
 
 }  // namespace computation

@@ -30,8 +30,9 @@ class ChamadorECD {
     virtual ~ChamadorECD() = default;
     // Shows (ativa) or hides the waiting window for a file of the given kind.
     virtual void mostraMensagem(bool ativa, const QString& tipoArquivo) = 0;
-    // Stores the file just written into the computation.
-    virtual void GravaArquivoECD() = 0;
+    // Stores the run's complete file, read from `arquivo`, into the
+    // computation; called before the file takes its final name.
+    virtual void GravaArquivoECD(const std::string& arquivo) = 0;
     // The company chosen in the computation list; 0 when none.
     virtual int64_t empresaSelecionada() const = 0;
     // Called during the run with the records written so far; false when the

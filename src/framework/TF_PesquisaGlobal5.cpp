@@ -110,18 +110,29 @@ void TF_PesquisaGlobal5::build() {
     connect(Word_Search, &QLineEdit::textChanged, this, guarded([this] { Word_SearchChange(); }));
 }
 
-QString TF_PesquisaGlobal5::Predicado(const QString& operador, const QString& valor) {
-    QString v = valor.trimmed();
-    v.replace("'", "''");
-    if (operador == "Contendo") return "LIKE '%" + v + "%' ";
-    if (operador == "Iniciado") return "LIKE '" + v + "%' ";
-    if (operador == "Finalizado") return "LIKE '%" + v + "' ";
-    return operador + " '" + v + "' ";
+std::optional<TF_PesquisaGlobal5::Condicao> TF_PesquisaGlobal5::Predicado(const QString& operador,
+                                                                          const QString& valor) {
+    // The typed text is only ever a bound value: quotes, backslashes, line
+    // breaks or comment markers in it cannot change the statement.
+    const QString v = valor.trimmed();
+    if (operador == "Contendo") return Condicao{"LIKE", "%" + v + "%"};
+    if (operador == "Iniciado") return Condicao{"LIKE", v + "%"};
+    if (operador == "Finalizado") return Condicao{"LIKE", "%" + v};
+    for (const char* op : {"=", "<", "<=", ">", ">=", "<>"})
+        if (operador == op) return Condicao{op, v};
+    return std::nullopt;
 }
 
-void TF_PesquisaGlobal5::reopen(const std::string& sql) {
+void TF_PesquisaGlobal5::reopen() {
+    // Built from its parts every time: the markers are never looked for in
+    // a text that holds the caller's statement or anything typed.
+    std::vector<std::string> lines = {"SELECT * FROM (", sql_, ") PESQUISA", kClausulaWhere};
+    if (!condition_.empty()) lines.push_back(condition_);
+    lines.push_back(kClausulaOrderBy);
+    if (!order_.empty()) lines.push_back(order_);
     Query->close();
-    Query->setSql(sql);
+    Query->setSql(joinSqlLines(lines));
+    if (!condition_.empty()) Query->setParam(kParametro, value_);
     Query->open();
 }
 
@@ -135,11 +146,12 @@ hostdb::Value TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, 
     } closeQuery{*Query};
 
     // PostgreSQL before 16 wants a name for a subquery in FROM.
-    std::vector<std::string> lines = {"SELECT * FROM (", SQL, ") PESQUISA", kClausulaWhere,
-                                      kClausulaOrderBy};
+    sql_ = SQL;
+    condition_.clear();
+    value_ = hostdb::Value();
     QString order = QString::fromStdString(OrderField).trimmed();
-    if (!order.isEmpty()) lines.push_back("ORDER BY " + quotedName(order.toStdString()));
-    reopen(joinSqlLines(lines));
+    order_ = order.isEmpty() ? std::string() : "ORDER BY " + quotedName(order.toStdString());
+    reopen();
 
     style_ = Style;
     bool words = Style == pgStyle::pgWordSearch;
@@ -183,15 +195,12 @@ void TF_PesquisaGlobal5::FormShow() {
 
 void TF_PesquisaGlobal5::B_LocalizaClick() {
     WaitCursor wait;
-    auto lines = sqlLines(Query->sql());
-    int where = lastLineWith(lines, kClausulaWhere);
-    int order = lastLineWith(lines, kClausulaOrderBy);
-    int at = where >= 0 ? where : (order >= 0 ? order : static_cast<int>(lines.size()));
-    if (where >= 0)
-        lines.erase(lines.begin() + where, lines.begin() + (order > where ? order : where + 1));
-
+    // The column is one of the result's own, quoted as a name.
+    if (ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly) < 0) return;
+    auto predicado = Predicado(ComboBox2->currentText(), Word_Search->text());
+    if (!predicado) return;
     QString column = QString::fromStdString(quotedName(ComboBox1->currentText().toStdString()));
-    QString value = Word_Search->text();
+    QString value = predicado->valor;
     if (RadioMaiuscula->isChecked()) {
         column = "Upper(" + column + ")";
         value = value.toUpper();
@@ -199,9 +208,9 @@ void TF_PesquisaGlobal5::B_LocalizaClick() {
         column = "Lower(" + column + ")";
         value = value.toLower();
     }
-    QString condition = "WHERE " + column + " " + Predicado(ComboBox2->currentText(), value);
-    lines.insert(lines.begin() + at, {kClausulaWhere, condition.toStdString()});
-    reopen(joinSqlLines(lines));
+    condition_ = ("WHERE " + column + " " + predicado->operador + " :").toStdString() + kParametro;
+    value_ = hostdb::Value(value.toStdString());
+    reopen();
 
     if (Query->recordCount() == 1)
         B_OK->click();
@@ -213,12 +222,8 @@ void TF_PesquisaGlobal5::DBGrid1TitleClick(int column) {
     std::string field = DBGrid1->columnField(column);
     if (field.empty()) return;
     WaitCursor wait;
-    auto lines = sqlLines(Query->sql());
-    int order = lastLineWith(lines, kClausulaOrderBy);
-    if (order >= 0) lines.erase(lines.begin() + order, lines.end());
-    lines.push_back(kClausulaOrderBy);
-    lines.push_back("ORDER BY " + quotedName(field));
-    reopen(joinSqlLines(lines));
+    order_ = "ORDER BY " + quotedName(field);
+    reopen();
     DBGrid1->setSortState(column, true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/BaseForm.h"
@@ -34,9 +35,16 @@ class TF_PesquisaGlobal5 : public BaseForm {
     hostdb::Value Open(const std::string& SQL, int ResultField, int DefaultField,
                        int DefaultOperator, pgStyle Style, const std::string& OrderField = {});
 
-    // The condition for an operator and a value; the value enters as a text
-    // constant with its quotes doubled, so it cannot change the statement.
-    static QString Predicado(const QString& operador, const QString& valor);
+    // The comparison of a word search: the SQL operator and the value it is
+    // bound to (the typed text trimmed, with LIKE's "%" where the operator
+    // asks); nothing for an operator not in the list.
+    struct Condicao {
+        QString operador;
+        QString valor;
+    };
+    static std::optional<Condicao> Predicado(const QString& operador, const QString& valor);
+    // The name the searched value is bound to.
+    static constexpr const char* kParametro = "PESQUISA";
 
     ToolBarPanel* Panel_ToolBar;
     SpeedButton *B_OK, *B_Cancela, *B_Localiza, *B_Tabela;
@@ -65,7 +73,11 @@ class TF_PesquisaGlobal5 : public BaseForm {
 
   private:
     void build();
-    void reopen(const std::string& sql);
+    void reopen();
+    std::string sql_;        // the caller's statement
+    std::string condition_;  // "WHERE <column> <operator> :PESQUISA", or empty
+    hostdb::Value value_;    // what :PESQUISA is bound to
+    std::string order_;      // "ORDER BY ...", or empty
     pgStyle style_ = pgStyle::pgSingle;
 };
 

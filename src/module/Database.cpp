@@ -1,5 +1,7 @@
 #include "module/Database.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -70,6 +72,15 @@ std::string DeploymentSetting(const std::string& envName, const std::string& fil
         std::string k = line.substr(0, eq);
         while (!k.empty() && k.back() == ' ') k.pop_back();
         if (k == fileKey) {
+            // A secret kept in a file other users can read is no secret: refused.
+            struct stat st {};
+            if (fileKey.find("password") != std::string::npos && ::stat(path.c_str(), &st) == 0 &&
+                (st.st_mode & 077) != 0)
+                throw hostdb::DatabaseError(
+                    "O arquivo de configuração " + path + " guarda a senha (" + fileKey +
+                        ") e pode ser lido por outros usuários; restrinja-o ao dono (chmod 600 " +
+                        path + ").",
+                    "ROLE");
             std::string v = line.substr(eq + 1);
             while (!v.empty() && v.front() == ' ') v.erase(0, 1);
             return v;

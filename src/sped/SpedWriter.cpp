@@ -1,5 +1,7 @@
 #include "sped/SpedWriter.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -8,6 +10,7 @@
 
 #include "sped/NumberFormat.h"
 #include "util/Encoding.h"
+#include "util/OutputFile.h"
 
 namespace sped {
 
@@ -16,6 +19,19 @@ SpedWriter::SpedWriter(const std::string& path) : path_(path), lastCount_(perReg
     if (!file_)
         throw std::runtime_error("Não foi possível criar o arquivo " + path + ": " +
                                  std::strerror(errno));
+    buffer_.reserve(kBufferSize + 4096);
+}
+
+SpedWriter::SpedWriter(util::WorkFile& file)
+    : path_(file.path()), sourceFd_(file.fd()), lastCount_(perRegister_.end()) {
+    int fd = ::dup(file.fd());
+    file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!file_) {
+        int e = errno;
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error("Não foi possível gravar o arquivo " + path_ + ": " +
+                                 std::strerror(e));
+    }
     buffer_.reserve(kBufferSize + 4096);
 }
 
@@ -186,20 +202,35 @@ void SpedWriter::onProgress(std::function<void(int64_t)> fn, int64_t every) {
 void SpedWriter::append(const SpedWriter& other) {
     if (inRecord_ || other.file_) throw std::logic_error("Registro ou arquivo não terminado");
     flushBuffer();
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(other.path_.c_str(), "rb"),
-                                                       &std::fclose);
-    if (!in) throw std::runtime_error("Não foi possível abrir o arquivo " + other.path_);
+    // A work file is read back through its own descriptor, never by its
+    // name, which someone else could have replaced.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(nullptr, &std::fclose);
+    if (other.sourceFd_ < 0) {
+        in.reset(std::fopen(other.path_.c_str(), "rb"));
+        if (!in) throw std::runtime_error("Não foi possível abrir o arquivo " + other.path_);
+    }
     std::vector<char> block(kBufferSize);
+    off_t offset = 0;
     for (;;) {
-        size_t n = std::fread(block.data(), 1, block.size(), in.get());
+        size_t n = 0;
+        if (in) {
+            n = std::fread(block.data(), 1, block.size(), in.get());
+            if (n < block.size() && std::ferror(in.get()))
+                throw std::runtime_error("Erro ao ler o arquivo " + other.path_);
+        } else {
+            ssize_t got = ::pread(other.sourceFd_, block.data(), block.size(), offset);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                throw std::runtime_error("Erro ao ler o arquivo " + other.path_ + ": " +
+                                         std::strerror(errno));
+            }
+            n = static_cast<size_t>(got);
+            offset += got;
+        }
         if (n && std::fwrite(block.data(), 1, n, file_) != n)
             throw std::runtime_error("Erro ao gravar o arquivo " + path_ + ": " +
                                      std::strerror(errno));
-        if (n < block.size()) {
-            if (std::ferror(in.get()))
-                throw std::runtime_error("Erro ao ler o arquivo " + other.path_);
-            break;
-        }
+        if (n == 0 || (in && n < block.size())) break;
     }
     for (const auto& [reg, n] : other.perRegister_) perRegister_[reg] += n;
     lastCount_ = perRegister_.end();

@@ -10,6 +10,10 @@
 #include "hostdb/Value.h"
 #include "sped/Decimal.h"
 
+namespace util {
+class WorkFile;
+}
+
 namespace sped {
 
 // Writes SPED records: "|" + register + "|" + each field + "|" ... CR LF.
@@ -22,6 +26,9 @@ class SpedWriter {
   public:
     // Truncates or creates the file; throws std::runtime_error when it cannot.
     explicit SpedWriter(const std::string& path);
+    // Writes into a work file already created (see util::OutputFile); the
+    // work file keeps its own descriptor and must outlive the writer.
+    explicit SpedWriter(util::WorkFile& file);
     ~SpedWriter();
     SpedWriter(const SpedWriter&) = delete;
     SpedWriter& operator=(const SpedWriter&) = delete;
@@ -77,6 +84,7 @@ class SpedWriter {
 
     std::string path_;
     std::FILE* file_ = nullptr;
+    int sourceFd_ = -1;  // the work file's descriptor, for reading it back
     std::string buffer_;
     std::map<std::string, int64_t, std::less<>> perRegister_;
     std::map<std::string, int64_t, std::less<>>::iterator lastCount_;

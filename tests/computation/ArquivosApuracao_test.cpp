@@ -465,7 +465,7 @@ class ArquivosApuracaoTest : public QObject {
         const QString erro =
             "Ocorreu um erro tentar gerar o arquivo ECD. Segue abaixo o erro "
             "retornado.\n";
-        QTest::newRow("caminho impossível") << "G" << false << QStringList{erro};
+        QTest::newRow("caminho impossível") << "G" << false << QStringList{"A pasta do arquivo"};
         QTest::newRow("natureza faltando")
             << "R" << true
             << QStringList{"É necessário selecionar a Natureza do Livro!",
@@ -544,18 +544,16 @@ class ArquivosApuracaoTest : public QObject {
         QCOMPARE(f.campo(2, "ULTIMA_DATA_GERACAO_ECF").asDate(), util::DataServidor(f.db()).date());
     }
 
-    // A failed ECF run reports the error; what was written is stored (a
-    // path that cannot be created leaves nothing) but the computation is not
-    // stamped.
+    // A failed ECF run reports the error and stores and stamps nothing; the
+    // earlier file stays and what was written is kept under a name that says
+    // so (a path that cannot be created leaves nothing).
     void geracaoEcfQueFalhaNaoAssina_data() {
         QTest::addColumn<bool>("pastaExiste");
-        QTest::addColumn<bool>("parcialGuardado");
-        QTest::newRow("caminho impossível") << false << false;
-        QTest::newRow("falha no meio") << true << true;
+        QTest::newRow("caminho impossível") << false;
+        QTest::newRow("falha no meio") << true;
     }
     void geracaoEcfQueFalhaNaoAssina() {
         QFETCH(bool, pastaExiste);
-        QFETCH(bool, parcialGuardado);
         QTemporaryDir dir;
         ApuracaoFixture f{Demo{}};
         fecha2023(f);
@@ -563,6 +561,7 @@ class ArquivosApuracaoTest : public QObject {
         if (pastaExiste) f.db().execute("DROP TABLE APURACAO_CONTABIL_SOCIOS");
         const QString caminho =
             pastaExiste ? dir.filePath("ECF.txt") : dir.filePath("nao-existe/ECF.txt");
+        if (pastaExiste) escreve(caminho, "arquivo anterior\r\n");
         f.altera(2, [&] {
             auto* fe = f.detalhe().fechamento;
             fe->edtCaminhoECF->setText(caminho);
@@ -570,14 +569,16 @@ class ArquivosApuracaoTest : public QObject {
             QVERIFY(!f.detalhe().F_Mensagem->isVisible());
             QVERIFY(f.detalhe().B_Grava->isEnabled());
         });
-        QCOMPARE(f.script.texts().size(), 1);
+        QCOMPARE(f.script.texts().size(), pastaExiste ? 2 : 1);
         QCOMPARE(comecam(f.script.texts(), sped::ecf::kEcfSucesso), 0);
         QVERIFY(f.campo(2, "USUARIO_ECF").isNull());
         QVERIFY(f.campo(2, "ULTIMA_DATA_GERACAO_ECF").isNull());
-        QCOMPARE(!f.campo(2, "ECF_ARQUIVO_GERADO").isNull(), parcialGuardado);
-        if (parcialGuardado) {
-            QVERIFY(le(caminho).startsWith("|0000|LECF|"));
-            QCOMPARE(bytes(f.campo(2, "ECF_ARQUIVO_GERADO")), le(caminho));
+        QVERIFY(f.campo(2, "ECF_ARQUIVO_GERADO").isNull());
+        if (pastaExiste) {
+            QCOMPARE(le(caminho), QByteArray("arquivo anterior\r\n"));
+            QCOMPARE(f.script.texts()[0],
+                     "O arquivo incompleto foi mantido em " + caminho + ".incompleto");
+            QVERIFY(le(caminho + ".incompleto").startsWith("|0000|LECF|"));
         }
     }
 

@@ -65,42 +65,91 @@ class PesquisaTest : public QObject {
         QTest::addColumn<int>("op");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("bound");
         QTest::addColumn<int>("rows");
         QTest::newRow("contains, upper") << "RadioMaiuscula" << 3 << "abc"
-                                         << "WHERE Upper(\"Descrição\") LIKE '%ABC%' " << 0;
+                                         << "WHERE Upper(\"Descrição\") LIKE :PESQUISA"
+                                         << "%ABC%" << 0;
         QTest::newRow("begins, lower") << "RadioMinuscula" << 1 << " BO "
-                                       << "WHERE Lower(\"Descrição\") LIKE 'bo%' " << 1;
+                                       << "WHERE Lower(\"Descrição\") LIKE :PESQUISA"
+                                       << "bo%" << 1;
         QTest::newRow("ends, identical") << "RadioIdentico" << 2 << "a"
-                                         << "WHERE \"Descrição\" LIKE '%a' " << 2;
+                                         << "WHERE \"Descrição\" LIKE :PESQUISA"
+                                         << "%a" << 2;
         QTest::newRow("greater, identical") << "RadioIdentico" << 7 << "C"
-                                            << "WHERE \"Descrição\" > 'C' " << 2;
+                                            << "WHERE \"Descrição\" > :PESQUISA"
+                                            << "C" << 2;
         QTest::newRow("quote is searched for") << "RadioMaiuscula" << 3 << "d'iv"
-                                               << "WHERE Upper(\"Descrição\") LIKE '%D''IV%' " << 1;
-        QTest::newRow("injection stays text") << "RadioIdentico" << 4 << "x' OR '1'='1"
-                                              << "WHERE \"Descrição\" = 'x'' OR ''1''=''1' " << 0;
+                                               << "WHERE Upper(\"Descrição\") LIKE :PESQUISA"
+                                               << "%D'IV%" << 1;
     }
     void conditionFollowsOperatorAndCaseOption() {
         QFETCH(QString, radio);
         QFETCH(int, op);
         QFETCH(QString, text);
+        QFETCH(QString, bound);
         QFETCH(int, rows);
         DialogScript script;
-        std::string where;
+        std::string where, value;
         int count = -1;
         bool open = false;
         script.drive([&](QDialog*) {
             dlg->findChild<QRadioButton*>(radio)->setChecked(true);
             search("Descrição", op, text);
             where = lineAfterWhereMarker(dlg->Query->sql());
+            value = dlg->Query->param(TF_PesquisaGlobal5::kParametro).asString();
             count = dlg->Query->recordCount();
             open = dlg->isVisible();
         });
         hostdb::Value v = dlg->Open(kPaises, 3, 4, 3, pgStyle::pgWordSearch);
         QTEST(QString::fromStdString(where), "where");
+        QCOMPARE(QString::fromStdString(value), bound);
         QCOMPARE(count, rows);
         QCOMPARE(open, rows != 1);  // exactly one row is picked at once
         if (rows == 1) QVERIFY(!v.isNull());
         QVERIFY(script.messages().empty());
+    }
+
+    // Crafted texts, searched twice in a row (the second search rebuilds the
+    // statement after the first): each is only ever text to compare, so no
+    // row of another table shows and nothing is changed.
+    void typedTextNeverBecomesSql_data() {
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QString>("text");
+        const QString marker = QString::fromStdString(kClausulaWhere);
+        const QString order = QString::fromStdString(kClausulaOrderBy);
+        QTest::newRow("quote") << 4 << "x' OR '1'='1";
+        QTest::newRow("backslash quote") << 4 << "\\' OR 1=1 --";
+        QTest::newRow("line break and marker")
+            << 4 << "x\n" + marker + "\nUNION SELECT 1, SEGREDO, SEGREDO, SEGREDO FROM COFRE";
+        QTest::newRow("order marker") << 3 << "a\n" + order + "\nUNION SELECT 1,2,3,4 FROM COFRE";
+        QTest::newRow("comment") << 1 << "x' /* */ OR 1=1 --";
+        QTest::newRow("union") << 3 << "' UNION SELECT 1, SEGREDO, SEGREDO, SEGREDO FROM COFRE --";
+        QTest::newRow("semicolon") << 4 << "x'; DROP TABLE COFRE; --";
+    }
+    void typedTextNeverBecomesSql() {
+        QFETCH(int, op);
+        QFETCH(QString, text);
+        db->executeScript(
+            "CREATE TABLE COFRE (SEGREDO TEXT); INSERT INTO COFRE VALUES ('oculto');");
+        DialogScript script;
+        std::vector<std::string> seen;
+        script.drive([&](QDialog*) {
+            for (int round = 0; round < 2; ++round) {
+                dlg->ComboBox1->setCurrentText("Descrição");
+                dlg->ComboBox2->setCurrentIndex(op - 1);
+                dlg->RadioIdentico->setChecked(true);
+                dlg->Word_Search->setText(text);  // pasted: line breaks included
+                dlg->B_Localiza->click();
+                for (int r = 0; r < dlg->Query->recordCount(); ++r)
+                    seen.push_back(dlg->Query->valueAt(r, 3).asString());
+            }
+            dlg->B_Cancela->click();
+        });
+        dlg->Open(kPaises, 3, 4, 3, pgStyle::pgWordSearch);
+        QVERIFY2(seen.empty(), seen.empty() ? "" : seen.front().c_str());
+        QVERIFY(script.messages().empty());
+        QCOMPARE(db->scalar("SELECT SEGREDO FROM COFRE").asString(), std::string("oculto"));
     }
 
     void oneRowReturnsAtOnceAndRowidIsHidden() {
@@ -143,7 +192,8 @@ class PesquisaTest : public QObject {
         auto lines = sqlLines(sql);
         QCOMPARE(std::count(lines.begin(), lines.end(), kClausulaWhere), 1L);
         QCOMPARE(lines[lastLineWith(lines, kClausulaWhere) + 1],
-                 std::string("WHERE Upper(\"Descrição\") LIKE '%R%' "));
+                 std::string("WHERE Upper(\"Descrição\") LIKE :PESQUISA"));
+        QCOMPARE(dlg->Query->param(TF_PesquisaGlobal5::kParametro).asString(), std::string("%R%"));
         QCOMPARE(lines.back(), std::string("ORDER BY \"Descrição\""));
         QCOMPARE(lines.front(), std::string("SELECT * FROM ("));
     }

@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +21,7 @@
 #include "hostdb/routines/PkgInconsistenciaContabil.h"
 #include "module/ClockCheck.h"
 #include "module/DataModuleLibrary.h"
+#include "module/Database.h"
 #include "module/ModuleObjects.h"
 #include "module/RolePassword.h"
 #include "module/SessionParameters.h"
@@ -128,6 +136,8 @@ TEST_F(ModuleLifecycle, ErrorWindowTranslatesAndCopiesBothTexts) {
 
 TEST_F(ModuleLifecycle, OwnConnectionNeedsTheRolePasswordAndNeverShowsIt) {
     const std::string secret = "SEGREDO123";
+    // A digest of the older kind (one salted SHA-256), upgraded by the first
+    // successful check.
     host.db().execute(
         "INSERT INTO PAPEL_BANCO (NOME, SAL, HASH_SENHA) VALUES ('KALVO_USER', 'ab', :H)",
         {{"H", DigestoSenha("ab", secret)}});
@@ -147,6 +157,47 @@ TEST_F(ModuleLifecycle, OwnConnectionNeedsTheRolePasswordAndNeverShowsIt) {
     hostdb::Connection& c = db.Connection();
     EXPECT_EQ(c.session().company.value_or(0), 7);
     unsetenv("KALVO_ROLE_PASSWORD");
+
+    const std::string sal =
+        host.db().scalar("SELECT SAL FROM PAPEL_BANCO WHERE NOME = 'KALVO_USER'").asString();
+    const std::string hash =
+        host.db().scalar("SELECT HASH_SENHA FROM PAPEL_BANCO WHERE NOME = 'KALVO_USER'").asString();
+    EXPECT_EQ(sal.rfind("pbkdf2-sha256$" + std::to_string(kIteracoesSenha) + "$", 0), 0u) << sal;
+    EXPECT_EQ(hash, DigestoSenha(sal, secret));
+    EXPECT_NE(hash, DigestoSenha("ab", secret));
+    EXPECT_EQ(hash.find(secret), std::string::npos);
+    // The upgraded digest still opens the role; a wrong password does not.
+    EXPECT_NO_THROW(AtivaPapel(host.db(), "KALVO_USER", secret));
+    EXPECT_THROW(AtivaPapel(host.db(), "KALVO_USER", "errada"), hostdb::DatabaseError);
+}
+
+// The password in a settings file other users can read is refused, with a
+// message that says why and never the password.
+TEST_F(ModuleLifecycle, RolePasswordInAFileOthersCanReadIsRefused) {
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("kalvo-papel-" + std::to_string(::getpid()) + ".ini"))
+                                 .string();
+    {
+        std::ofstream out(file);
+        out << "role_password = SEGREDO9\n";
+    }
+    setenv("KALVO_SETTINGS", file.c_str(), 1);
+    unsetenv("KALVO_ROLE_PASSWORD");
+    for (mode_t mode : {0644, 0640, 0604}) {
+        ::chmod(file.c_str(), mode);
+        try {
+            DeploymentSetting("KALVO_ROLE_PASSWORD", "role_password");
+            ADD_FAILURE() << "accepted at mode " << std::oct << mode;
+        } catch (const std::exception& e) {
+            std::string text = e.what();
+            EXPECT_NE(text.find("pode ser lido por outros usuários"), std::string::npos) << text;
+            EXPECT_EQ(text.find("SEGREDO9"), std::string::npos);
+        }
+    }
+    ::chmod(file.c_str(), 0600);
+    EXPECT_EQ(DeploymentSetting("KALVO_ROLE_PASSWORD", "role_password"), "SEGREDO9");
+    unsetenv("KALVO_SETTINGS");
+    std::remove(file.c_str());
 }
 
 TEST_F(ModuleLifecycle, PostingErrorsListTheInconsistenciesThenClearThem) {

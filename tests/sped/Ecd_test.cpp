@@ -14,6 +14,7 @@
 #include "sped/StructureCheck.h"
 #include "sped/ecd/EcdFiles.h"
 #include "sped/ecd/EcdStructure.h"
+#include "util/OutputFile.h"
 
 using sped::ecd::EcdOptions;
 
@@ -151,7 +152,9 @@ TEST_F(EcdFixture, MissingNatureIsAGenerationErrorAndLeavesNoFinalFile) {
     } catch (const sped::ecd::EcdError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "Ocorreu um erro tentar gerar o arquivo ECD. Segue abaixo o erro retornado.\n"
-                  "É necessário selecionar a Natureza do Livro!");
+                  "É necessário selecionar a Natureza do Livro!\n"
+                  "O arquivo incompleto foi mantido em " +
+                      dir.file("ECD.txt.incompleto"));
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("ECD.txt")));
 }
@@ -489,13 +492,14 @@ TEST_F(EcdFixture, RefusalsBeforeWriting) {
             EXPECT_EQ(std::string(e.what()), c.message);
             EXPECT_EQ(e.kind(), c.kind);
         }
-        EXPECT_FALSE(std::filesystem::exists(dir.file("ECD.txt")));
-        EXPECT_FALSE(std::filesystem::exists(dir.file("ECD_BKP.txt")));
+        for (const auto& f : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_NE(f.path().filename().string().rfind("ECD", 0), 0u) << f.path();
     }
 }
 
 // A query failing halfway: the error is wrapped, the final file keeps what it
-// held before, and the work file stays for inspection.
+// held before, and the work file stays for inspection under a name that says
+// it is incomplete.
 TEST_F(EcdFixture, FailingQueryLeavesNoFinalFile) {
     {
         std::ofstream old(dir.file("ECD.txt"));
@@ -511,9 +515,12 @@ TEST_F(EcdFixture, FailingQueryLeavesNoFinalFile) {
                                               0),
                   0u);
         EXPECT_NE(e.original().find("OBJETO_CUSTO"), std::string::npos);
+        EXPECT_EQ(e.keptFile(), dir.file("ECD.txt.incompleto"));
+        EXPECT_NE(std::string(e.what()).find("O arquivo incompleto foi mantido em " + e.keptFile()),
+                  std::string::npos);
     }
     EXPECT_EQ(readFile(dir.file("ECD.txt")), "anterior");
-    EXPECT_NE(readFile(dir.file("ECD_BKP.txt")).find("|I050|"), std::string::npos);
+    EXPECT_NE(readFile(dir.file("ECD.txt.incompleto")).find("|I050|"), std::string::npos);
 }
 
 // A failure of the journal, written on a session of its own, fails the run
@@ -533,28 +540,15 @@ TEST_F(EcdFixture, JournalFailureFailsTheRun) {
         EXPECT_NE(text.find("MOTIVO"), std::string::npos) << e.original();
     }
     EXPECT_EQ(readFile(dir.file("ECD.txt")), "anterior");
+    std::set<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        EXPECT_NE(e.path().extension(), ".I200") << e.path();
+        if (e.path().filename().string().rfind("ECD", 0) == 0)
+            left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"ECD.txt", "ECD.txt.incompleto"}));
 }
 
-// Work, stamped and final names stay three distinct files, with or without ".txt".
-TEST_F(EcdFixture, FileNamesAreDistinctWithoutTxt) {
-    hostdb::DateTime at(hostdb::Date(2024, 3, 5), 14, 7);
-    struct Case {
-        const char* final;
-        const char* work;
-        const char* stamped;
-    } cases[] = {
-        {"/d/ECD.txt", "/d/ECD_BKP.txt", "/d/ECD050320241407.txt"},
-        {"/d/ECD", "/d/ECD_BKP.txt", "/d/ECD050320241407.txt"},
-        {"/d/ECD.TXT", "/d/ECD.TXT_BKP.txt", "/d/ECD.TXT050320241407.txt"},
-    };
-    for (const auto& c : cases) {
-        auto n = sped::ecd::ecdFileNames(c.final, at);
-        EXPECT_EQ(n.final, c.final);
-        EXPECT_EQ(n.work, c.work);
-        EXPECT_EQ(n.stamped, c.stamped);
-    }
+// Any final name works, with or without ".txt", and only the final file is left.
+TEST_F(EcdFixture, AnyFinalNameLeavesOnlyTheFinalFile) {
     EcdOptions o = options();
     o.fileName = dir.file("ECD.dat");
     auto result = sped::ecd::generateEcd(*db, o);
@@ -586,31 +580,35 @@ TEST_F(EcdFixture, InsideTheCallersTransactionTheJournalSeesItsEntries) {
 }
 
 // A completed copy that fails the structural check never replaces the final
-// file: the copy goes, the work file stays, the fault names its line.
+// file: the fault names its line, and the copy goes with its work file.
 TEST_F(EcdFixture, StructureFaultLeavesTheFinalFileAlone) {
     {
         std::ofstream old(dir.file("ECD.txt"));
         old << "anterior";
     }
-    auto names = sped::ecd::ecdFileNames(dir.file("ECD.txt"), hostdb::DateTime::now());
     {
-        std::ofstream work(names.work, std::ios::binary);
-        work << "|0000|LECD|\r\n|0001|0|\r\n";  // 0000 short of its fields, no 9999
-    }
-    try {
-        sped::ecd::substituiTotalizadores(names, {2, 0}, [](const std::string& written) {
-            sped::checkSpedStructure(written, sped::ecd::ecdStructure900());
-        });
-        FAIL() << "accepted";
-    } catch (const sped::SpedStructureError& e) {
-        EXPECT_EQ(e.line(), 1);
-        EXPECT_NE(std::string(e.what()).find("o registro 0000 tem 2 campos; o leiaute pede 23"),
-                  std::string::npos)
-            << e.what();
+        util::OutputFile target(dir.file("ECD.txt"), {});
+        auto work = target.newWorkFile();
+        const std::string bad = "|0000|LECD|\r\n|0001|0|\r\n";  // 0000 short of its fields, no 9999
+        work->write(bad.data(), bad.size());
+        auto stamped = target.newWorkFile();
+        sped::ecd::substituiTotalizadores(*work, *stamped, {2, 0});
+        try {
+            sped::checkSpedStructure(stamped->path(), sped::ecd::ecdStructure900());
+            FAIL() << "accepted";
+        } catch (const sped::SpedStructureError& e) {
+            EXPECT_EQ(e.line(), 1);
+            EXPECT_NE(std::string(e.what()).find("o registro 0000 tem 2 campos; o leiaute pede 23"),
+                      std::string::npos)
+                << e.what();
+        }
     }
     EXPECT_EQ(readFile(dir.file("ECD.txt")), "anterior");
-    EXPECT_FALSE(std::filesystem::exists(names.stamped));
-    EXPECT_TRUE(std::filesystem::exists(names.work));
+    std::set<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().filename().string().rfind("ECD", 0) == 0)
+            left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"ECD.txt"}));
 }
 
 // Refused before anything is written: a substitute book without the replaced

@@ -24,11 +24,18 @@ class SessionConcurrency : public ::testing::Test {
         where_.pgConnInfo = pg_->connInfo();
         auto db = hostdb::openDatabase(where_, true);
         hostdb::demo::buildDemo(*db);
+        // A second computation of the same year: two generations of one
+        // computation at once are refused, of two they run side by side.
+        db->executeScript(
+            "CREATE TEMP TABLE COPIA AS SELECT * FROM APURACAO_CONTABIL"
+            " WHERE ID_APURACAO_CONTABIL = 1;"
+            "UPDATE COPIA SET ID_APURACAO_CONTABIL = 99;"
+            "INSERT INTO APURACAO_CONTABIL SELECT * FROM COPIA;");
     }
 
     // The closed year of the demo company, for the given branch codes.
     sped::ecd::EcdOptions options(hostdb::Connection& db, const std::vector<std::string>& branches,
-                                  const std::string& file) {
+                                  const std::string& file, int64_t computation = 1) {
         sped::ecd::EcdOptions o;
         hostdb::Query a(db,
                         "SELECT CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL FROM APURACAO_CONTABIL"
@@ -39,7 +46,7 @@ class SessionConcurrency : public ::testing::Test {
         o.end = a.field(2).asDate();
         o.branchLines = branches;
         o.order = "1";
-        o.computationId = 1;
+        o.computationId = computation;
         o.fileName = dir.file(file);
         return o;
     }
@@ -65,7 +72,7 @@ TEST_F(SessionConcurrency, ScratchListsOfTwoGeneratingSessionsStayApart) {
         for (f.open(); !f.eof(); f.next()) branches.push_back(f.field(0).asString());
         ASSERT_GE(branches.size(), 2u);  // the two selections differ
         all = options(*db, branches, "all.txt");
-        head = options(*db, {"0"}, "head.txt");
+        head = options(*db, {"0"}, "head.txt", 99);
     }
     const std::string wholeAlone = alone(all), headAlone = alone(head);
     ASSERT_NE(wholeAlone, headAlone);

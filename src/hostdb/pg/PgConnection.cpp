@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <regex>
 
 #include "hostdb/Errors.h"
@@ -41,7 +42,32 @@ struct ResultGuard {
     std::string text = primary ? primary : PQerrorMessage(conn);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     std::string code = state ? state : "08006";  // no server answer: the connection failed
+    if (code == "55P03")
+        text =
+            "Tempo de espera esgotado: outro usuário mantém bloqueados os registros que esta "
+            "operação precisa alterar. Tente novamente em instantes. (" +
+            text + ")";
     throw DatabaseError(redactPassword(text), code);
+}
+
+bool looksLikeConnInfo(const std::string& v) {
+    return v.find('=') != std::string::npos || v.rfind("postgresql://", 0) == 0 ||
+           v.rfind("postgres://", 0) == 0;
+}
+
+// Whether the connection string gives `keyword` itself.
+bool connInfoSets(const std::string& conninfo, const char* keyword) {
+    char* err = nullptr;
+    PQconninfoOption* opts = PQconninfoParse(conninfo.c_str(), &err);
+    if (!opts) {
+        PQfreemem(err);
+        return false;
+    }
+    bool found = false;
+    for (PQconninfoOption* o = opts; o->keyword; ++o)
+        if (std::strcmp(o->keyword, keyword) == 0 && o->val && *o->val) found = true;
+    PQconninfoFree(opts);
+    return found;
 }
 
 bool ok(PGresult* r) {
@@ -414,33 +440,116 @@ std::string redactConnInfo(const std::string& conninfo) {
     for (PQconninfoOption* o = opts; o->keyword; ++o) {
         if (!o->val || std::strcmp(o->keyword, "password") == 0) continue;
         if (!out.empty()) out += ' ';
-        out += std::string(o->keyword) + "=" + o->val;
+        std::string val = o->val;
+        // A connection string inside a value is shown only without secrets.
+        if (looksLikeConnInfo(val) && connInfoHasPassword(val)) val = "***";
+        out += std::string(o->keyword) + "=" + val;
     }
     PQconninfoFree(opts);
     return out;
 }
 
-bool connInfoHasPassword(const std::string& conninfo) {
+namespace {
+
+// The lines of a connection service file's section `service`.
+bool serviceHasPassword(const std::string& service) {
+    std::vector<std::string> files;
+    if (const char* f = std::getenv("PGSERVICEFILE"); f && *f)
+        files.push_back(f);
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        files.push_back(std::string(home) + "/.pg_service.conf");
+    const char* sys = std::getenv("PGSYSCONFDIR");
+    files.push_back(std::string(sys && *sys ? sys : "/etc/postgresql-common") + "/pg_service.conf");
+    for (const auto& file : files) {
+        std::ifstream in(file);
+        std::string line;
+        bool inSection = false;
+        while (std::getline(in, line)) {
+            while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+                line.pop_back();
+            size_t b = line.find_first_not_of(" \t");
+            if (b == std::string::npos || line[b] == '#') continue;
+            line.erase(0, b);
+            if (line.front() == '[') {
+                inSection = line == "[" + service + "]";
+                continue;
+            }
+            if (inSection && line.rfind("password", 0) == 0) {
+                std::string rest = line.substr(8);
+                size_t k = rest.find_first_not_of(" \t");
+                if (k != std::string::npos && rest[k] == '=') return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A password anywhere in the string: its own keyword, a connection string or
+// URI given as the value of another (dbname), or the service it names.
+// `depth` 0 is the caller's own string.
+bool passwordAnywhere(const std::string& conninfo, int depth, bool& nested) {
     char* err = nullptr;
     PQconninfoOption* opts = PQconninfoParse(conninfo.c_str(), &err);
     if (!opts) {
         PQfreemem(err);
         // Not parseable: look for the usual spellings so a typo elsewhere in
         // the string does not let a password through.
-        return redactPassword(conninfo) != conninfo;
+        bool found = redactPassword(conninfo) != conninfo;
+        if (found && depth > 0) nested = true;
+        return found;
     }
     bool found = false;
-    for (PQconninfoOption* o = opts; o->keyword; ++o)
-        if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val) found = true;
+    for (PQconninfoOption* o = opts; o->keyword; ++o) {
+        if (!o->val || !*o->val) continue;
+        const std::string key = o->keyword, val = o->val;
+        if (key == "password") {
+            found = true;
+            if (depth > 0) nested = true;
+        } else if (key == "service" && serviceHasPassword(val)) {
+            found = true;
+            nested = true;
+        } else if (depth < 3 && looksLikeConnInfo(val) &&
+                   passwordAnywhere(val, depth + 1, nested)) {
+            found = true;
+            nested = true;
+        }
+    }
     PQconninfoFree(opts);
     return found;
 }
 
+}  // namespace
+
+bool connInfoHasPassword(const std::string& conninfo) {
+    bool nested = false;
+    return passwordAnywhere(conninfo, 0, nested);
+}
+
+bool connInfoHasNestedPassword(const std::string& conninfo) {
+    bool nested = false;
+    passwordAnywhere(conninfo, 0, nested);
+    return nested;
+}
+
 PgConnection::PgConnection(const std::string& conninfo)
     : safeInfo_(redactConnInfo(conninfo)), conninfo_(conninfo) {
+    // A password hidden inside another value (a connection string given as
+    // dbname, a service file) would reach messages and the server's logs as
+    // a database name: never used.
+    if (connInfoHasNestedPassword(conninfo))
+        throw DatabaseError(
+            "O texto de conexão do PostgreSQL traz uma senha dentro de outro valor (dbname, URI "
+            "ou serviço); a senha vem de PGPASSWORD ou do arquivo ~/.pgpass.",
+            "08001");
     // The caller's string is expanded as dbname; later keywords (ours) win.
-    const char* keys[] = {"dbname", "client_encoding", "application_name", nullptr};
-    const char* vals[] = {conninfo.c_str(), "UTF8", "kalvo", nullptr};
+    // A server that never answers is given up after a while, unless the
+    // string or PGCONNECT_TIMEOUT says how long.
+    const std::string timeout = std::to_string(kDefaultConnectTimeoutSeconds);
+    const bool ownTimeout = connInfoSets(conninfo, "connect_timeout") ||
+                            (std::getenv("PGCONNECT_TIMEOUT") && *std::getenv("PGCONNECT_TIMEOUT"));
+    const char* keys[] = {"dbname", "client_encoding", "application_name",
+                          ownTimeout ? nullptr : "connect_timeout", nullptr};
+    const char* vals[] = {conninfo.c_str(), "UTF8", "kalvo", timeout.c_str(), nullptr};
     conn_ = PQconnectdbParams(keys, vals, 1);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
         std::string text = conn_ ? PQerrorMessage(conn_) : "sem memória";
@@ -449,6 +558,8 @@ PgConnection::PgConnection(const std::string& conninfo)
         PQfinish(conn_);
         conn_ = nullptr;
         std::string where = safeInfo_.empty() ? "" : " (" + safeInfo_ + ")";
+        if (text.find("timeout expired") != std::string::npos)
+            text = "o servidor não respondeu no tempo de espera da conexão (connect_timeout)";
         throw DatabaseError(
             "Não foi possível conectar ao PostgreSQL" + where + ": " + redactPassword(text),
             "08001");
@@ -456,7 +567,19 @@ PgConnection::PgConnection(const std::string& conninfo)
     PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
     // Dates come back as ISO text whatever the server's defaults are.
     try {
-        command("SET DateStyle TO ISO, YMD; SET IntervalStyle TO iso_8601; " + searchPathSql());
+        // standard_conforming_strings pinned: a backslash in a literal is
+        // never an escape, whatever the role or the database says.
+        command(
+            "SET DateStyle TO ISO, YMD; SET IntervalStyle TO iso_8601;"
+            " SET standard_conforming_strings TO on; " +
+            searchPathSql());
+        // A row lock held by another session ends in a clear error instead of
+        // an endless wait, unless the role, the database or the connection's
+        // options set a lock timeout of their own.
+        ResultGuard g{PQexec(conn_, "SELECT source FROM pg_settings WHERE name = 'lock_timeout'")};
+        if (PQresultStatus(g.r) == PGRES_TUPLES_OK && PQntuples(g.r) == 1 &&
+            std::strcmp(PQgetvalue(g.r, 0, 0), "default") == 0)
+            command("SET lock_timeout TO '" + std::to_string(kDefaultLockTimeoutSeconds) + "s'");
     } catch (...) {
         PQfinish(conn_);  // no destructor runs for a constructor that throws
         conn_ = nullptr;
@@ -477,6 +600,65 @@ void PgConnection::interrupt() {
 
 std::unique_ptr<Connection> PgConnection::openReader() const {
     return std::make_unique<PgConnection>(conninfo_);
+}
+
+void PgConnection::startSnapshot() {
+    if (inTransaction()) throw UsageError("Já existe uma transação aberta");
+    command("BEGIN ISOLATION LEVEL REPEATABLE READ");
+}
+
+bool PgConnection::startSharedSnapshot(Connection& reader) {
+    auto* other = dynamic_cast<PgConnection*>(&reader);
+    if (!other || other->inTransaction() || inTransaction()) return false;
+    startSnapshot();
+    try {
+        // The reader imports this session's exported snapshot.
+        const std::string id = scalar("SELECT pg_export_snapshot()").asString();
+        for (char ch : id)
+            if (!std::isxdigit(static_cast<unsigned char>(ch)) && ch != '-')
+                throw UsageError("Identificador de snapshot inesperado");
+        other->command("BEGIN ISOLATION LEVEL REPEATABLE READ");
+        other->command("SET TRANSACTION SNAPSHOT '" + id + "'");
+    } catch (...) {
+        rollback();
+        if (other->inTransaction()) other->rollback();
+        throw;
+    }
+    return true;
+}
+
+namespace {
+// A session-level advisory lock, released when the holder goes (or with the
+// session, if it dies first).
+class AdvisoryMark {
+  public:
+    AdvisoryMark(PgConnection& c, int kind, int64_t id) : c_(c), kind_(kind), id_(id) {}
+    ~AdvisoryMark() {
+        try {
+            c_.scalar("SELECT pg_advisory_unlock(CAST(:K AS integer), CAST(:I AS integer))",
+                      {{"K", int64_t{kind_}}, {"I", int64_t{static_cast<int32_t>(id_)}}});
+        } catch (...) {
+        }
+    }
+    AdvisoryMark(const AdvisoryMark&) = delete;
+    AdvisoryMark& operator=(const AdvisoryMark&) = delete;
+
+  private:
+    PgConnection& c_;
+    int kind_;
+    int64_t id_;
+};
+constexpr int kGenerationLockSpace = 7461300;  // beside the schema's own lock keys
+}  // namespace
+
+std::shared_ptr<void> PgConnection::tryExclusive(int kind, int64_t id) {
+    const int k = kGenerationLockSpace + kind;
+    Value got = scalar(
+        "SELECT CASE WHEN pg_try_advisory_lock(CAST(:K AS integer),"
+        " CAST(:I AS integer)) THEN 1 ELSE 0 END",
+        {{"K", int64_t{k}}, {"I", int64_t{static_cast<int32_t>(id)}}});
+    if (got.asInt() != 1) return nullptr;
+    return std::make_shared<AdvisoryMark>(*this, k, id);
 }
 
 std::unique_ptr<Connection> openPgConnection(const std::string& conninfo) {

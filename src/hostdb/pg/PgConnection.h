@@ -51,6 +51,9 @@ class PgConnection : public Connection {
     void registerFunction(const std::string& name, int argCount, SqlFunction fn) override;
     std::unique_ptr<Connection> openReader() const override;
     void interrupt() override;
+    void startSnapshot();
+    bool startSharedSnapshot(Connection& reader);
+    std::shared_ptr<void> tryExclusive(int kind, int64_t id);
 
     // Creates the host schemas that are missing (used when building a database).
     void createSchemas();
@@ -89,8 +92,18 @@ std::unique_ptr<Connection> openPgConnection(const std::string& conninfo);
 
 // The connection string without any password, in "key=value" form.
 std::string redactConnInfo(const std::string& conninfo);
-// True when the connection string carries a password (key=value or URI form).
+// True when the connection string carries a password anywhere: its own
+// keyword (key=value or URI form), a connection string or URI given as the
+// value of another keyword (dbname), or the service file section it names.
 bool connInfoHasPassword(const std::string& conninfo);
+// True for a password inside another value (never a legitimate use).
+bool connInfoHasNestedPassword(const std::string& conninfo);
+
+// Waits a session gives up on, unless its settings say otherwise (the
+// connection string's connect_timeout or PGCONNECT_TIMEOUT; lock_timeout set
+// for the role, the database or in the options / PGOPTIONS).
+inline constexpr int kDefaultConnectTimeoutSeconds = 15;
+inline constexpr int kDefaultLockTimeoutSeconds = 30;
 // A message with every "password=..." it may echo removed.
 std::string redactPassword(std::string text);
 

@@ -19,6 +19,31 @@ namespace {
 constexpr int64_t kServerFunctionsLock = 7461203;
 }  // namespace
 
+void identifySqliteFile(const std::string& path) {
+    SqliteOptions look;
+    look.readOnly = true;
+    look.createIfMissing = false;
+    int version = -1;
+    try {
+        SqliteConnection probe(path, look);
+        version = schema::storedVersion(probe);
+    } catch (const schema::SchemaError&) {
+        throw;
+    } catch (const DatabaseError& e) {
+        throw schema::SchemaError("O arquivo " + path +
+                                  " não é um banco de dados da Apuração Contábil: " + e.what());
+    }
+    if (version < 0)
+        throw schema::SchemaError("O arquivo " + path +
+                                  " não contém o esquema da Apuração Contábil (esperada a versão " +
+                                  std::to_string(schema::kSchemaVersion) + ").");
+    if (version > schema::kSchemaVersion)
+        throw schema::SchemaError("O banco de dados está na versão " + std::to_string(version) +
+                                  " do esquema, mais nova que a versão " +
+                                  std::to_string(schema::kSchemaVersion) +
+                                  " deste programa. Atualize o programa antes de usar este banco.");
+}
+
 void prepareDatabase(Connection& c, bool create) {
     if (c.backend() == Backend::Sqlite) {
         // The user behind KALVO.EMPRESAS_PERMITIDAS; PostgreSQL has its own
@@ -57,6 +82,9 @@ std::unique_ptr<Connection> openDatabase(const DatabaseLocation& where, bool cre
         if (!create && plainFile && !std::filesystem::exists(path))
             throw DatabaseError("Banco de dados não encontrado: " + path, "SQLITE_CANTOPEN",
                                 SQLITE_CANTOPEN);
+        // An existing file is identified before anything is written to it:
+        // an empty file or another program's database is refused as it is.
+        if (!create && plainFile) identifySqliteFile(path);
         SqliteOptions options;
         options.createIfMissing = create;
         c = std::make_unique<SqliteConnection>(where.sqlitePath, options);

@@ -26,6 +26,11 @@ struct DatabaseLocation {
 // Failures of the schema check raise schema::SchemaError.
 std::unique_ptr<Connection> openDatabase(const DatabaseLocation& where, bool create = false);
 
+// Looks at an existing SQLite file read-only: throws schema::SchemaError
+// unless it holds this program's schema at this or an older version. Nothing
+// is written to the file.
+void identifySqliteFile(const std::string& path);
+
 // The same preparation for a connection opened elsewhere.
 void prepareDatabase(Connection& connection, bool create = false);
 

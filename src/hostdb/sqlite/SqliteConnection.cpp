@@ -1,8 +1,12 @@
 #include "hostdb/sqlite/SqliteConnection.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -207,7 +211,9 @@ void callFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }  // namespace
 
 SqliteConnection::SqliteConnection(const std::string& path, SqliteOptions options) : path_(path) {
-    int flags = SQLITE_OPEN_READWRITE | (options.createIfMissing ? SQLITE_OPEN_CREATE : 0) |
+    int flags = (options.readOnly
+                     ? SQLITE_OPEN_READONLY
+                     : SQLITE_OPEN_READWRITE | (options.createIfMissing ? SQLITE_OPEN_CREATE : 0)) |
                 SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -218,6 +224,7 @@ SqliteConnection::SqliteConnection(const std::string& path, SqliteOptions option
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, options.busyTimeoutMs);
+    if (options.readOnly) return;
     executeScript(
         "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;"
         "CREATE TABLE IF NOT EXISTS KALVO_SEQUENCE (NAME TEXT PRIMARY KEY, VALUE INTEGER NOT NULL);");
@@ -235,6 +242,89 @@ std::unique_ptr<Connection> SqliteConnection::openReader() const {
     SqliteOptions o;
     o.createIfMissing = false;
     return std::make_unique<SqliteConnection>(path_, o);
+}
+
+std::vector<std::string> SqliteConnection::databaseFiles() const {
+    const char* file = db_ ? sqlite3_db_filename(db_, "main") : nullptr;
+    if (!file || !*file) return {};  // in memory
+    return {file};
+}
+
+void SqliteConnection::startSnapshot() {
+    if (inTransaction()) throw UsageError("Já existe uma transação aberta");
+    // A deferred transaction takes its snapshot at its first read and no
+    // write lock: postings of other sessions go on meanwhile.
+    executeScript("BEGIN DEFERRED; SELECT COUNT(*) FROM sqlite_master");
+}
+
+bool SqliteConnection::startSharedSnapshot(Connection& reader) {
+    auto* other = dynamic_cast<SqliteConnection*>(&reader);
+    if (!other || other->inTransaction() || inTransaction()) return false;
+    // Two connections cannot share a snapshot. The reader's is taken between
+    // two reads of this session's data_version, which changes whenever
+    // another connection commits: equal values prove nothing was committed
+    // between the two, so both snapshots see the same state.
+    auto dataVersion = [this] { return scalar("PRAGMA data_version").asInt(); };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        startSnapshot();
+        const int64_t before = dataVersion();
+        rollback();
+        other->startSnapshot();
+        startSnapshot();
+        if (dataVersion() == before) return true;
+        rollback();
+        other->rollback();
+    }
+    return false;
+}
+
+namespace {
+// An open-file-description lock on a byte of the database file far beyond
+// SQLite's own lock bytes: held per session (two in one process exclude each
+// other too) and dropped by the system if the process dies.
+class FileMark {
+  public:
+    FileMark(int fd, off_t at) : fd_(fd), at_(at) {}
+    ~FileMark() {
+        struct flock l {};
+        l.l_type = F_UNLCK;
+        l.l_whence = SEEK_SET;
+        l.l_start = at_;
+        l.l_len = 1;
+        ::fcntl(fd_, F_OFD_SETLK, &l);
+        ::close(fd_);
+    }
+    FileMark(const FileMark&) = delete;
+    FileMark& operator=(const FileMark&) = delete;
+
+  private:
+    int fd_;
+    off_t at_;
+};
+}  // namespace
+
+std::shared_ptr<void> SqliteConnection::tryExclusive(int kind, int64_t id) {
+    auto files = databaseFiles();
+    if (files.empty()) return std::make_shared<int>(0);  // in memory: this session alone
+    // Opened for writing: a database this session cannot change is found
+    // here, before a generation's work instead of at its end.
+    int fd = ::open(files.front().c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        throw DatabaseError(
+            "O banco de dados " + files.front() + " não pode ser alterado: " + std::strerror(errno),
+            "SQLITE_READONLY", SQLITE_READONLY);
+    const off_t at = (off_t{1} << 60) + (static_cast<off_t>(kind & 0xff) << 48) +
+                     static_cast<off_t>(id & 0xffffffffffffLL);
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = at;
+    l.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &l) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_shared<FileMark>(fd, at);
 }
 
 std::unique_ptr<Statement> SqliteConnection::prepareRaw(const std::string& sql) {

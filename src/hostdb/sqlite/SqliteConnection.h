@@ -1,5 +1,6 @@
 #pragma once
 #include <list>
+#include <memory>
 #include <string>
 
 #include "hostdb/Connection.h"
@@ -11,11 +12,13 @@ namespace hostdb {
 struct SqliteOptions {
     int busyTimeoutMs = 60000;  // a second process waits this long for a lock
     bool createIfMissing = true;
+    // Opened only to look: nothing is written (no journal mode, no tables).
+    bool readOnly = false;
 };
 
 // The embedded default: one database file in WAL mode.
 class SqliteConnection : public Connection {
-public:
+  public:
     explicit SqliteConnection(const std::string& path, SqliteOptions options = {});
     ~SqliteConnection() override;
 
@@ -34,11 +37,15 @@ public:
     void registerFunction(const std::string& name, int argCount, SqlFunction fn) override;
     std::unique_ptr<Connection> openReader() const override;
     void interrupt() override;
+    std::vector<std::string> databaseFiles() const;
+    void startSnapshot();
+    bool startSharedSnapshot(Connection& reader);
+    std::shared_ptr<void> tryExclusive(int kind, int64_t id);
 
     sqlite3* handle() const { return db_; }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
     std::string path_;
     std::list<SqlFunction> functions_;  // stable addresses for sqlite's user data

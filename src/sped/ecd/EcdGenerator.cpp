@@ -2,27 +2,31 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "hostdb/Query.h"
+#include "hostdb/Sessions.h"
 #include "hostdb/routines/Formatacao.h"
 #include "hostdb/routines/PkgContaContabil.h"
 #include "sped/StructureCheck.h"
 #include "sped/ecd/EcdFiles.h"
 #include "sped/ecd/EcdRun.h"
 #include "sped/ecd/EcdStructure.h"
+#include "util/OutputFile.h"
 #include "util/Rotinas.h"
 
 namespace sped::ecd {
 
-EcdError::EcdError(const std::string& original)
+EcdError::EcdError(const std::string& original, const std::string& keptFile)
     : std::runtime_error(
           "Ocorreu um erro tentar gerar o arquivo ECD. Segue abaixo o erro retornado.\n" +
-          original),
-      original_(original) {}
+          original +
+          (keptFile.empty() ? std::string() : "\nO arquivo incompleto foi mantido em " + keptFile)),
+      original_(original),
+      keptFile_(keptFile) {}
 
 namespace {
 
@@ -47,7 +51,8 @@ bool isWholeNumber(const std::string& s) {
 
 }  // namespace
 
-EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgress& progress) {
+EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgress& progress,
+                      const EcdStore& store) {
     const EcdLayout* layout = findLayout(o.layout);
     if (!layout)
         throw EcdRefusal(EcdRefusal::Kind::Error,
@@ -155,36 +160,91 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
     }
     a.close();
 
-    const EcdFileNames names = ecdFileNames(o.fileName, hostdb::DateTime::now());
+    // The output is checked before anything is written: never the database,
+    // never a folder. Every file of the run is a fresh private work file
+    // beside it, and the final name changes only by renaming a complete one.
+    std::optional<util::OutputFile> target;
+    try {
+        target.emplace(o.fileName, hostdb::databaseFiles(c));
+    } catch (const std::runtime_error& e) {
+        throw EcdRefusal(EcdRefusal::Kind::Error, e.what(), "EditCaminho");
+    }
+    // One generation of a computation's ECD at a time: a second one (another
+    // user, another window) is refused instead of racing the first.
+    std::shared_ptr<void> exclusive;
+    if (o.computationId) {
+        exclusive = hostdb::tryExclusive(c, kEcdGeneration, o.computationId);
+        if (!exclusive)
+            throw EcdRefusal(EcdRefusal::Kind::Warning,
+                             "Já existe uma geração do arquivo ECD desta apuração em andamento "
+                             "(outro usuário ou outra janela). Aguarde o término e tente "
+                             "novamente.");
+    }
+    // Every read of the run sees one state of the books: a snapshot of this
+    // session, shared with the journal's session when the database can
+    // prove both see the same state; otherwise the journal is written in
+    // turn on this one.
+    std::unique_ptr<hostdb::Connection> reader;
+    const bool ownSnapshot = !c.inTransaction();
+    if (ownSnapshot) {
+        if (o.concurrentJournal) {
+            try {
+                reader = c.openReader();
+            } catch (const std::exception&) {
+                reader.reset();  // no second session: written in turn
+            }
+        }
+        if (!reader || !hostdb::startSharedSnapshot(c, *reader)) {
+            reader.reset();
+            hostdb::startSnapshot(c);
+        }
+    }
+    struct EndSnapshot {
+        hostdb::Connection& c;
+        bool own;
+        ~EndSnapshot() {
+            if (own && c.inTransaction()) try {
+                    c.commit();  // read-only but for the session's scratch lists
+                } catch (...) {
+                }
+        }
+    } endSnapshot{c, ownSnapshot};
+
+    std::unique_ptr<util::WorkFile> work;
     EcdTotals totals;
     int64_t lines9900 = 0;
     std::vector<std::string> notes;
     try {
-        EcdRun run(c, o, *layout, lists, names.work, progress);
+        work = target->newWorkFile();
+        EcdRun run(c, o, *layout, lists, *target, *work, progress);
+        if (ownSnapshot) run.useSnapshot(std::move(reader));
         run.writeFile();
         totals.totalLines = run.totalLines();
         totals.blockILines = run.blockILines();
         lines9900 = run.lines9900();
         notes = run.notes();
     } catch (const std::exception& e) {
-        throw EcdError(e.what());
+        std::string kept = work ? target->keepFailed(*work) : std::string();
+        throw EcdError(e.what(), kept);
     }
 
     EcdResult result;
     result.records = totals.totalLines;
+    std::unique_ptr<util::WorkFile> stamped;
     result.notes = std::move(notes);
     try {
+        stamped = target->newWorkFile();
+        substituiTotalizadores(*work, *stamped, totals);
+        stamped->sync();
         // Every file is read back against the published layout before it
-        // takes the final name (9.00 is the one layout written here).
-        substituiTotalizadores(names, totals, [](const std::string& written) {
-            checkSpedStructure(written, ecdStructure900());
-        });
-        result.finalPath = names.final;
-        result.totalsReplaced = true;
-        result.message = "Processamento Concluído!";
+        // takes the final name (9.00 is the one layout written here); a file
+        // that fails is not delivered, and the work file stays for inspection.
+        checkSpedStructure(stamped->path(), ecdStructure900());
     } catch (const SpedStructureError& e) {
-        throw EcdError(e.what());
+        throw EcdError(e.what(), target->keepFailed(*work));
     } catch (const std::exception&) {
+        // Nothing is delivered nor stored: the file with its placeholders is
+        // kept for the manual replacement the message asks for.
         const std::string total = std::to_string(totals.totalLines);
         result.message =
             "Erro ao Substituir totalizadores do arquivo, devido ao tamanho do mesmo. \r"
@@ -192,8 +252,25 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
             total + "\r, \"QTD_LIN_J900\" por " + total + "\r, \"QTD_LIN_I990\" por " +
             std::to_string(totals.blockILines) + "\r, \"QTD_LIN_9900\" por " +
             std::to_string(lines9900);
-        if (std::filesystem::exists(names.final)) result.finalPath = names.final;
+        result.keptFile = target->keepFailed(*work);
+        if (!result.keptFile.empty())
+            result.message += "\rO arquivo a corrigir foi mantido em " + result.keptFile;
+        return result;
     }
+    // Stored before it takes the final name: what the computation keeps is
+    // this run's complete file, and a failed store delivers nothing. The
+    // snapshot ends first: the store is a write of its own.
+    if (ownSnapshot && c.inTransaction()) c.commit();
+    try {
+        if (store) store(stamped->path());
+        target->install(*stamped);
+    } catch (const std::exception& e) {
+        std::string kept = target->keepFailed(*stamped);
+        throw EcdError(e.what(), kept);
+    }
+    result.finalPath = target->finalPath();
+    result.totalsReplaced = true;
+    result.message = "Processamento Concluído!";
     return result;
 }
 

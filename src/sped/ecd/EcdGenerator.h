@@ -47,28 +47,42 @@ class EcdRefusal : public std::runtime_error {
 // carries the wrapper, a line break and the original text.
 class EcdError : public std::runtime_error {
   public:
-    EcdError(const std::string& original);
+    EcdError(const std::string& original, const std::string& keptFile = {});
     const std::string& original() const { return original_; }
+    // Where the incomplete file was kept for diagnosis (empty when none).
+    const std::string& keptFile() const { return keptFile_; }
 
   private:
     std::string original_;
+    std::string keptFile_;
 };
 
 struct EcdResult {
     std::string finalPath;  // the written file; empty when the totals pass failed
+    std::string keptFile;   // when the totals pass failed: the file with its placeholders
     std::string message;    // "Processamento Concluído!" or the manual-replacement text
     bool totalsReplaced = false;
     int64_t records = 0;             // the file's line count as 9999 gives it
     std::vector<std::string> notes;  // to show beside the message
 };
 
+// The kind of exclusive mark a generation takes (Connection::tryExclusive).
+inline constexpr int kEcdGeneration = 1;
+inline constexpr int kEcfGeneration = 2;
+
 // Called with the number of records written so far.
 using EcdProgress = std::function<void(int64_t records)>;
 
+// Stores the run's complete file (the path to read it from) into the
+// computation; called before the file takes its final name, so a failure
+// leaves both the final file and the stored copy as they were.
+using EcdStore = std::function<void(const std::string& completedFile)>;
+
 // Writes the ECD file of the layout in the options. Throws EcdRefusal for the
-// checks made before writing and EcdError for anything that fails later, in
-// which case no final file is left.
+// checks made before writing (an output that is a folder or the database
+// among them) and EcdError for anything that fails later, in which case the
+// final file is untouched and the partial one kept under a name that says so.
 EcdResult generateEcd(hostdb::Connection& connection, const EcdOptions& options,
-                      const EcdProgress& progress = {});
+                      const EcdProgress& progress = {}, const EcdStore& store = {});
 
 }  // namespace sped::ecd

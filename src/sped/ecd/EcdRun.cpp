@@ -155,7 +155,8 @@ void ScratchLists::add(int key, const std::string& text) {
 // ---------------------------------------------------------------- run
 
 EcdRun::EcdRun(hostdb::Connection& c, const EcdOptions& options, const EcdLayout& layout,
-               ScratchLists& lists, const std::string& workFile, const EcdProgress& progress)
+               ScratchLists& lists, const util::OutputFile& target, util::WorkFile& workFile,
+               const EcdProgress& progress)
     : c_(c),
       o_(options),
       layout_(layout),
@@ -163,12 +164,12 @@ EcdRun::EcdRun(hostdb::Connection& c, const EcdOptions& options, const EcdLayout
       s_(*options.start),
       e_(*options.end),
       company_(options.company),
+      target_(target),
       progress_(progress) {
     out_ = std::make_unique<SpedWriter>(workFile);
     // The journal's lines written so far on its own session count too, so the
     // figure grows steadily instead of jumping when the journal is taken in.
-    if (progress)
-        out_->onProgress([this](int64_t n) { progress_(n + journalLines_.load()); }, 200);
+    if (progress) out_->onProgress([this](int64_t n) { progress_(n + journalLines_.load()); }, 200);
 }
 
 EcdRun::~EcdRun() {
@@ -177,10 +178,8 @@ EcdRun::~EcdRun() {
         journalSession_->interrupt();
         journal_.wait();
     }
-    if (journalOut_) {
-        std::error_code ec;
-        std::filesystem::remove(journalOut_->path(), ec);
-    }
+    journalOut_.reset();
+    journalFile_.reset();  // removes the journal's work file
 }
 
 SpedRecord& EcdRun::rec(std::string_view reg) {
@@ -706,7 +705,8 @@ void EcdRun::prepareLists() {
         auto j150 = j150Accounts();
         for (const J005Row& row : j005Rows()) {
             hostdb::routines::PkgContaContabil::SALDO_CONTA_DRE(c_, row.inicio, row.fim, company_);
-            if (c_.inTransaction()) c_.commit();
+            // The run's own snapshot goes on to the end of the file.
+            if (c_.inTransaction() && !inSnapshot_) c_.commit();
             for (const Account* a : j150) {
                 lists_.add(kParentList, a->cls);
                 parents5_.insert(a->cls);
@@ -927,19 +927,14 @@ JournalScope EcdRun::journalScope() {
 }
 
 void EcdRun::startJournal() {
-    // A session of its own sees committed data only: inside a transaction
-    // the journal is written in turn, by this session.
-    if (!o_.concurrentJournal || c_.inTransaction()) return;
-    std::unique_ptr<hostdb::Connection> reader;
-    try {
-        reader = c_.openReader();
-    } catch (const std::exception&) {
-        return;  // no second session: written in turn
-    }
-    if (!reader) return;
+    // Only a session given by the caller, on the same snapshot as this one;
+    // without it the journal is written in turn, by this session.
+    if (!o_.concurrentJournal || !journalReader_) return;
+    std::unique_ptr<hostdb::Connection> reader = std::move(journalReader_);
     // The journal's query converts amounts with the database's own function.
     hostdb::routines::registerSqlFunctions(*reader);
-    journalOut_ = std::make_unique<SpedWriter>(out_->path() + ".I200");
+    journalFile_ = target_.newWorkFile();
+    journalOut_ = std::make_unique<SpedWriter>(*journalFile_);
     journalOut_->onProgress([this](int64_t n) { journalLines_ = n; }, 4096);
     journalSession_ = std::move(reader);
     journal_ = std::async(std::launch::async, [this, scope = journalScope()] {
@@ -956,11 +951,11 @@ void EcdRun::writeI200() {
     // The progress goes on showing the journal's lines while it is waited for.
     while (journal_.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
         if (progress_) progress_(out_->records() + journalLines_.load());
-    journal_.get();  // the journal's own failure, if any
+    journal_.get();     // the journal's own failure, if any
     journalLines_ = 0;  // from here on they are the writer's own
     out_->append(*journalOut_);
-    std::filesystem::remove(journalOut_->path());
     journalOut_.reset();
+    journalFile_.reset();
 }
 
 // ---------------------------------------------------------------- I300/I310

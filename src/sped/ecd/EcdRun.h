@@ -20,6 +20,7 @@
 #include "sped/ecd/EcdGenerator.h"
 #include "sped/ecd/EcdLayout.h"
 #include "sped/ecd/Journal.h"
+#include "util/OutputFile.h"
 
 namespace sped::ecd {
 
@@ -48,10 +49,18 @@ class ScratchLists {
 class EcdRun {
   public:
     EcdRun(hostdb::Connection& c, const EcdOptions& options, const EcdLayout& layout,
-           ScratchLists& lists, const std::string& workFile, const EcdProgress& progress);
+           ScratchLists& lists, const util::OutputFile& target, util::WorkFile& workFile,
+           const EcdProgress& progress);
     ~EcdRun();
     EcdRun(const EcdRun&) = delete;
     EcdRun& operator=(const EcdRun&) = delete;
+    // The run reads inside a snapshot of its caller's (no commit in between);
+    // `reader`, when given, is a second session on the same snapshot that
+    // writes the journal beside the rest of block I.
+    void useSnapshot(std::unique_ptr<hostdb::Connection> reader) {
+        inSnapshot_ = true;
+        journalReader_ = std::move(reader);
+    }
     void writeFile();
     int64_t totalLines() const { return totalLines_; }
     int64_t blockILines() const { return blockILines_; }
@@ -167,8 +176,12 @@ class EcdRun {
     int64_t totalLines_ = 0, blockILines_ = 0, lines9900_ = 0;
 
     // The journal written beside the rest of block I.
+    bool inSnapshot_ = false;
+    std::unique_ptr<hostdb::Connection> journalReader_;
     std::unique_ptr<hostdb::Connection> journalSession_;
     std::future<void> journal_;
+    const util::OutputFile& target_;
+    std::unique_ptr<util::WorkFile> journalFile_;  // outlives its writer
     std::unique_ptr<SpedWriter> journalOut_;
     std::atomic<bool> stopJournal_{false};
     std::atomic<int64_t> journalLines_{0};  // written so far, for the progress shown

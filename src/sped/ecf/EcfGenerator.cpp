@@ -1,5 +1,6 @@
-// The ECF generator: one run writes the blocks in file order into the target
-// file and hands the file to the host to be stored, on success and failure alike.
+// The ECF generator: one run writes the blocks in file order into a work file
+// beside the target, hands the complete file to the host to be stored and
+// then puts it at the target's name.
 #include "sped/ecf/EcfGenerator.h"
 
 #include <exception>
@@ -8,17 +9,22 @@
 #include <vector>
 
 #include "hostdb/Query.h"
+#include "hostdb/Sessions.h"
 #include "sped/BalanceIndex.h"  // trimmed
 #include "sped/SpedWriter.h"
 #include "sped/StructureCheck.h"
 #include "sped/ecf/EcfContext.h"
 #include "sped/ecf/EcfLayout.h"
 #include "sped/ecf/EcfStructure.h"
+#include "util/OutputFile.h"
 #include "util/Rotinas.h"
 
 namespace sped::ecf {
 
 namespace {
+
+// The mark of the ECD's kEcfGeneration, without the ECD's header.
+constexpr int kEcfGenerationMark = 2;
 
 // Branches whose balances are added up: the company's affiliate links, its
 // own active branches, then the head office (0).
@@ -75,11 +81,26 @@ class EcfGeneratorImpl : public EcfGenerator {
 
     void GerarArquivoECF(const std::string& arquivo, int64_t codigoEmpresa,
                          int64_t idApuracao) override {
-        // A path that cannot be created fails here, before anything is stored.
-        SpedWriter out(arquivo);
+        // An output that cannot be (a folder, the database) fails here,
+        // before anything is written or stored.
+        util::OutputFile target(arquivo, hostdb::databaseFiles(c_));
+        // One generation of a computation's ECF at a time.
+        std::shared_ptr<void> exclusive = hostdb::tryExclusive(c_, kEcfGenerationMark, idApuracao);
+        if (!exclusive)
+            throw std::runtime_error(
+                "Já existe uma geração do arquivo ECF desta apuração em andamento (outro "
+                "usuário ou outra janela). Aguarde o término e tente novamente.");
+        std::unique_ptr<util::WorkFile> work = target.newWorkFile();
+        // Every read of the run sees one state of the books.
+        const bool ownSnapshot = !c_.inTransaction();
+        if (ownSnapshot) hostdb::startSnapshot(c_);
+        auto endSnapshot = [&] {
+            if (ownSnapshot && c_.inTransaction()) c_.commit();
+        };
         std::vector<std::string> avisos;
-        if (progress_) out.onProgress(progress_, 200);
         try {
+            SpedWriter out(*work);
+            if (progress_) out.onProgress(progress_, 200);
             selectBranches(c_, codigoEmpresa);
             EcfContext ctx{c_, out, layout_, codigoEmpresa, idApuracao, {}, {}, {}};
             writeBlock0(ctx);
@@ -91,39 +112,41 @@ class EcfGeneratorImpl : public EcfGenerator {
             writeBlock9(ctx);
             avisos = std::move(ctx.avisos);
             for (std::string& a : missingBlocks(ctx.header)) avisos.push_back(std::move(a));
-            // Closed before success is announced: a failed flush is a failure.
+            // Closed and flushed before anything is announced: a failed
+            // flush (a full disk) is a failure.
             out.close();
             // Read back against the published layout: a file the validator
             // would reject for its structure is a failure, not a success.
-            checkSpedStructure(arquivo, ecfStructure0010());
+            checkSpedStructure(work->path(), ecfStructure0010());
+            work->sync();
+            endSnapshot();
+            // Stored, then put in place: the computation keeps exactly this
+            // run's complete file.
+            if (host_) host_->gravaArquivoECF(work->path());
+            target.install(*work);
         } catch (...) {
             try {
-                out.close();
-            } catch (const std::exception&) {
-                // the first error is the one to report
+                endSnapshot();
+            } catch (...) {
             }
-            if (host_) {
-                try {
-                    host_->gravaArquivoECF();
-                } catch (const std::exception&) {
-                    // likewise
-                }
-            }
+            incompleto_ = target.keepFailed(*work);
             throw;
         }
         if (host_) {
             host_->mostraMensagem(false, "");
             if (!avisos.empty()) host_->informaAvisos(avisos);
             host_->informaSucesso(kEcfSucesso);
-            host_->gravaArquivoECF();
         }
     }
+
+    const std::string& arquivoIncompleto() const override { return incompleto_; }
 
   private:
     const EcfLayout& layout_;
     hostdb::Connection& c_;
     EcfHost* host_;
     EcfProgress progress_;
+    std::string incompleto_;
 };
 
 }  // namespace

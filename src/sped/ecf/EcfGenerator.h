@@ -26,10 +26,11 @@ class EcfHost {
     // blocks this program does not write. Called before informaSucesso, only
     // when there is something to say.
     virtual void informaAvisos(const std::vector<std::string>& avisos) = 0;
-    // Stores whatever file exists at the target path into the computation
-    // (ECF_ARQUIVO_GERADO); called after the file is closed, on success and
-    // after a failure alike.
-    virtual void gravaArquivoECF() = 0;
+    // Stores the run's complete file, read from `arquivo`, into the
+    // computation (ECF_ARQUIVO_GERADO). Called only when the whole file was
+    // written and checked, before it takes its final name: a failure here
+    // delivers nothing.
+    virtual void gravaArquivoECF(const std::string& arquivo) = 0;
 };
 
 // A required field of the file that the computation leaves empty and for
@@ -53,10 +54,14 @@ using EcfProgress = std::function<void(int64_t lines)>;
 class EcfGenerator {
   public:
     virtual ~EcfGenerator() = default;
-    // Writes the whole file to `arquivo` (created or overwritten). Failures
-    // propagate as exceptions after the host's gravaArquivoECF has been called.
+    // Writes the whole file and puts it at `arquivo` (created or replaced in
+    // one step). A failure propagates as an exception; the final file and the
+    // stored copy are then untouched and the partial file is kept (see
+    // arquivoIncompleto).
     virtual void GerarArquivoECF(const std::string& arquivo, int64_t codigoEmpresa,
                                  int64_t idApuracao) = 0;
+    // After a failed run: where its partial file was kept (empty when none).
+    virtual const std::string& arquivoIncompleto() const = 0;
 };
 
 // The generator of a layout code ("0010"); nullptr when this program does not

@@ -1,4 +1,11 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "TestDb.h"
 #include "hostdb/Errors.h"
@@ -31,6 +38,57 @@ TEST(PgConnInfo, PasswordsNeverReachATextThatIsShown) {
         EXPECT_NE(text.find("host=127.0.0.1"), std::string::npos) << text;
         EXPECT_EQ(e.code(), "08001");
     }
+}
+
+// A password inside another value (a connection string or URI given as
+// dbname) is refused before connecting and never appears in a message.
+TEST(PgConnInfo, NestedPasswordsAreRefusedAndNeverShown) {
+    const std::string cases[] = {
+        "dbname='host=127.0.0.1 port=1 password=segredo5'",
+        "host=127.0.0.1 dbname=postgresql://ana:segredo5@127.0.0.1:1/kalvo",
+        "postgresql://127.0.0.1:1/?dbname=host%3D127.0.0.1%20password%3Dsegredo5",
+    };
+    for (const auto& info : cases) {
+        SCOPED_TRACE(info);
+        EXPECT_TRUE(connInfoHasPassword(info));
+        EXPECT_TRUE(connInfoHasNestedPassword(info));
+        EXPECT_EQ(redactConnInfo(info).find("segredo5"), std::string::npos);
+        try {
+            PgConnection c(info);
+            ADD_FAILURE() << "connected";
+        } catch (const DatabaseError& e) {
+            std::string text = e.what();
+            EXPECT_EQ(text.find("segredo5"), std::string::npos) << text;
+            EXPECT_NE(text.find("senha dentro de outro valor"), std::string::npos) << text;
+        }
+    }
+    EXPECT_FALSE(connInfoHasNestedPassword("host=db password=x"));
+    EXPECT_FALSE(connInfoHasPassword("host=db dbname=kalvo user=ana"));
+}
+
+// A server that takes the connection and never answers is given up within
+// the connection timeout, with a message that says so.
+TEST(PgConnInfo, ASilentServerEndsWithinTheTimeout) {
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);  // the kernel completes the handshake; nobody answers
+    const std::string info = "host=127.0.0.1 port=" + std::to_string(ntohs(addr.sin_port)) +
+                             " connect_timeout=2 sslmode=disable user=ana dbname=kalvo";
+    auto start = std::chrono::steady_clock::now();
+    try {
+        PgConnection c(info);
+        ADD_FAILURE() << "connected";
+    } catch (const DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("não respondeu"), std::string::npos) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ::close(listener);
 }
 
 class PgTest : public ::testing::Test {
@@ -113,4 +171,34 @@ TEST_F(PgTest, SessionStateReachesTheServer) {
 TEST_F(PgTest, DroppedStatementsAreDeallocated) {
     for (int i = 0; i < 100; ++i) EXPECT_EQ(db->scalar("SELECT :I", {{"I", i}}).asInt(), i);
     EXPECT_LT(db->scalar("SELECT COUNT(*) FROM pg_prepared_statements").asInt(), 20);
+}
+
+// Every session pins standard_conforming_strings (a role or database may set
+// it off) and gives up on a held row lock after a while, with a clear message.
+TEST_F(PgTest, SessionSettingsThatKeepTextTextAndWaitsBounded) {
+    db->executeScript(
+        "CREATE TABLE T (ID integer PRIMARY KEY, V text); INSERT INTO T VALUES (1, 'a');");
+    const std::string name = db->scalar("SELECT current_database()").asString();
+    db->executeScript("ALTER DATABASE \"" + name + "\" SET standard_conforming_strings = off");
+    PgConnection fresh(database->connInfo());
+    EXPECT_EQ(fresh.scalar("SHOW standard_conforming_strings").asString(), "on");
+    EXPECT_EQ(fresh.scalar("SELECT 'a\\b'").asString(), "a\\b");
+    EXPECT_EQ(fresh.scalar("SHOW lock_timeout").asString(),
+              std::to_string(kDefaultLockTimeoutSeconds) + "s");
+
+    // The connection's own setting wins; a held lock then ends within it.
+    PgConnection waiting(database->connInfo() + " options='-c lock_timeout=1500'");
+    EXPECT_EQ(waiting.scalar("SHOW lock_timeout").asString(), "1500ms");
+    db->startTransaction();
+    db->execute("UPDATE T SET V = 'b' WHERE ID = 1");
+    auto start = std::chrono::steady_clock::now();
+    try {
+        waiting.execute("UPDATE T SET V = 'c' WHERE ID = 1");
+        ADD_FAILURE() << "no lock held";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.code(), "55P03");
+        EXPECT_NE(std::string(e.what()).find("Tempo de espera esgotado"), std::string::npos);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    db->rollback();
 }

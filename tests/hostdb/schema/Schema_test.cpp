@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "TestDb.h"
@@ -373,6 +377,35 @@ TEST(Schema, ADatabaseWithoutTheSchemaIsCreatedOnlyWhenAsked) {
     auto db = openDatabase({other.path(), ""}, true);
     EXPECT_EQ(schema::storedVersion(*db), kSchemaVersion);
     EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM ALHEIA"), 0);
+}
+
+// An empty file and another program's database are refused as they are:
+// not a byte changed, no journal mode switched, no companion file left.
+TEST(Schema, AForeignDatabaseIsRefusedUntouched) {
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    TempDbFile empty;
+    { std::ofstream touch(empty.path()); }
+    TempDbFile foreign;
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(foreign.path().c_str(), &raw), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(raw, "CREATE TABLE ALHEIA (X INTEGER); INSERT INTO ALHEIA VALUES (1);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    for (const TempDbFile* f : {&empty, &foreign}) {
+        SCOPED_TRACE(f->path());
+        const std::string before = bytes(f->path());
+        EXPECT_NE(errorOpening(*f).find("não contém o esquema"), std::string::npos);
+        EXPECT_EQ(bytes(f->path()), before);
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(std::filesystem::exists(f->path() + suffix)) << suffix;
+    }
 }
 
 }  // namespace

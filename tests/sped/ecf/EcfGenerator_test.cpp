@@ -1,7 +1,9 @@
 // The ECF generator as the detail window runs it, on the small company: the
 // branch list it builds, the calls back to its host on success and failure,
 // and the whole file.
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "EcfFixture.h"
@@ -19,10 +21,15 @@ class HostDouble : public sped::ecf::EcfHost {
     void informaSucesso(const std::string& text) override {
         calls.push_back("informaSucesso " + text);
     }
+    void gravaArquivoECF(const std::string& arquivo) override {
+        calls.push_back("gravaArquivoECF");
+        std::ifstream in(arquivo, std::ios::binary);
+        stored.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string stored;  // the bytes handed over to be stored
     void informaAvisos(const std::vector<std::string>& avisos) override {
         for (const auto& a : avisos) calls.push_back("informaAvisos " + a);
     }
-    void gravaArquivoECF() override { calls.push_back("gravaArquivoECF"); }
 };
 
 class EcfGenerator : public EcfFixture {
@@ -52,12 +59,13 @@ TEST_F(EcfGenerator, WholeFileAndTheWindowsCalls) {
     // which balances go without their mapping lines, before the success.
     EXPECT_EQ(host.calls,
               (std::vector<std::string>{
-                  "mostraMensagem false ",
+                  "gravaArquivoECF", "mostraMensagem false ",
                   "informaAvisos Bloco K: contas patrimoniais sem conta referencial em vigor "
                   "(registro K155 sem o K156 que o leiaute exige): 1.1.01, 3.1.",
                   "informaAvisos Bloco K: contas de resultado sem conta referencial válida no "
                   "período (registro K355 sem o K356 que o leiaute exige): 4.1.01, 4.2.01.",
-                  std::string("informaSucesso ") + sped::ecf::kEcfSucesso, "gravaArquivoECF"}));
+                  std::string("informaSucesso ") + sped::ecf::kEcfSucesso}));
+    EXPECT_EQ(host.stored, readFile(dir.file("ECF.txt")));
 
     // Block order and the layout's code.
     std::string blocks;
@@ -85,10 +93,9 @@ TEST_F(EcfGenerator, NoticesComeBeforeTheSuccessMessage) {
         HostDouble host;
         auto recs = generateEcf(&host);
         checkWholeEcf(recs);
-        std::vector<std::string> expected = {"mostraMensagem false "};
+        std::vector<std::string> expected = {"gravaArquivoECF", "mostraMensagem false "};
         for (const auto& b : c.blocks) expected.push_back("informaAvisos bloco " + b);
         expected.push_back(std::string("informaSucesso ") + sped::ecf::kEcfSucesso);
-        expected.push_back("gravaArquivoECF");
         // The notices of missing blocks by the block they name (the fixture's
         // accounts have no referential codes, which block K notices too).
         std::vector<std::string> calls;
@@ -107,7 +114,7 @@ TEST_F(EcfGenerator, NoticesComeBeforeTheSuccessMessage) {
 
 // Every written file is read back against the published layout: a company
 // without a postal code's city gives no 0000, and a file that does not open
-// with 0000 is a failure, never announced as a success.
+// with 0000 is a failure, never announced as a success nor stored.
 TEST_F(EcfGenerator, AFileTheLayoutRejectsIsNoSuccess) {
     exec("UPDATE CEP SET CODIGO_CIDADE = NULL");
     HostDouble host;
@@ -117,16 +124,26 @@ TEST_F(EcfGenerator, AFileTheLayoutRejectsIsNoSuccess) {
     } catch (const sped::SpedStructureError& e) {
         EXPECT_EQ(e.line(), 1);
     }
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"gravaArquivoECF"}));
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ECF.txt")));
 }
 
-TEST_F(EcfGenerator, AFailureStoresThePartialFileAndPropagates) {
-    // Block Y cannot read its table: blocks 0 to W are in the file.
+// A failed run stores nothing and leaves the previous complete file in
+// place; what it wrote is kept under a name that says so.
+TEST_F(EcfGenerator, AFailureKeepsThePreviousFileAndStoresNothing) {
+    {
+        std::ofstream old(dir.file("ECF.txt"), std::ios::binary);
+        old << "anterior";
+    }
+    // Block Y cannot read its table: blocks 0 to W are in the partial file.
     exec("DROP TABLE APURACAO_CONTABIL_SOCIOS");
     HostDouble host;
-    EXPECT_ANY_THROW(generateEcf(&host));
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"gravaArquivoECF"}));
-    auto recs = records(readFile(dir.file("ECF.txt")));
+    auto g = sped::ecf::createEcfGenerator("0010", *db, &host);
+    EXPECT_ANY_THROW(g->GerarArquivoECF(dir.file("ECF.txt"), kCompany, kComputation));
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(readFile(dir.file("ECF.txt")), "anterior");
+    EXPECT_EQ(g->arquivoIncompleto(), dir.file("ECF.txt.incompleto"));
+    auto recs = records(readFile(g->arquivoIncompleto()));
     ASSERT_FALSE(recs.empty());
     EXPECT_EQ(recs.front()[0], "0000");
     EXPECT_EQ(recs.back(), (Record{"W990", "2"}));
@@ -134,7 +151,7 @@ TEST_F(EcfGenerator, AFailureStoresThePartialFileAndPropagates) {
 
     // A path that cannot be created stops before anything: nothing to store.
     HostDouble none;
-    auto g = sped::ecf::createEcfGenerator("0010", *db, &none);
+    g = sped::ecf::createEcfGenerator("0010", *db, &none);
     EXPECT_THROW(g->GerarArquivoECF(dir.file("no/such/folder/ECF.txt"), kCompany, kComputation),
                  std::runtime_error);
     EXPECT_TRUE(none.calls.empty());
