@@ -93,7 +93,9 @@ const std::vector<std::string>& colunasApuracao() {
 }
 
 std::string sqlApuracao() {
-    std::string sql = "SELECT ";
+    // The company's rows as a derived table, so the filter dialog owns the
+    // outer WHERE and can narrow by any column of the list.
+    std::string sql = "SELECT * FROM (\nSELECT ";
     for (const auto& c : colunasApuracao()) {
         if (contem(kProgramasAntigos, c) || contem(kProgramasNovos, c))
             sql += "COALESCE(" + c + ", 'N') AS " + c;
@@ -107,8 +109,8 @@ std::string sqlApuracao() {
         return "SUBSTR(" + t + ", 9, 2) || '/' || SUBSTR(" + t + ", 6, 2)";
     };
     sql += ddmm("DATA_INICIAL") + " AS DT_I,\n" + ddmm("DATA_FINAL") + " AS DT_F\n";
-    sql += "FROM APURACAO_CONTABIL\nWHERE CODIGO_EMPRESA = :empresa\n";
-    sql += "/* Clausula ORDER BY */\nORDER BY ID_APURACAO_CONTABIL";
+    sql += "FROM APURACAO_CONTABIL\nWHERE CODIGO_EMPRESA = :empresa\n) APURACAO\n";
+    sql += "/* Clausula WHERE */\n/* Clausula ORDER BY */\nORDER BY ID_APURACAO_CONTABIL";
     return sql;
 }
 

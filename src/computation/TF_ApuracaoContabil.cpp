@@ -16,6 +16,7 @@
 #include "framework/Dialogs.h"
 #include "framework/ExportaGridExcel.h"
 #include "framework/Guard.h"
+#include "framework/NavegadorCombo.h"
 #include "framework/SpeedButton.h"
 #include "hostdb/Errors.h"
 #include "hostdb/Query.h"
@@ -58,7 +59,9 @@ TF_ApuracaoContabil::TF_ApuracaoContabil(hostdb::Connection& database, QWidget* 
     auto* topo = new QHBoxLayout;
     lblEmpresa = new QLabel("Empresa", this);
     lblEmpresa->setObjectName("lblEmpresa");
-    DBLookupComboBoxEmpresa = new QComboBox(this);
+    // The companies of the session, following Q_Empresa's cursor.
+    DBLookupComboBoxEmpresa = new framework::NavegadorCombo(this);
+    DBLookupComboBoxEmpresa->setRegistros(&Q_Empresa, "razao_social");
     DBLookupComboBoxEmpresa->setObjectName("DBLookupComboBoxEmpresa");
     DBLookupComboBoxEmpresa->setMinimumWidth(420);
     topo->addWidget(lblEmpresa);
@@ -115,10 +118,6 @@ TF_ApuracaoContabil::TF_ApuracaoContabil(hostdb::Connection& database, QWidget* 
     Localizar1 =
         addMenuItem(PopupMenu1, "Localizar1", "&Localizar", QKeySequence(Qt::CTRL | Qt::Key_L));
 
-    B_Filtro->hide();
-    B_Print->hide();
-    Filtro1->setVisible(false);
-    Imprime1->setVisible(false);
     B_Pesquisa_Principal->hide();
 
     MainTable.setSql(sqlApuracao());
@@ -129,9 +128,6 @@ TF_ApuracaoContabil::TF_ApuracaoContabil(hostdb::Connection& database, QWidget* 
     MainTable.beforeDelete = [this](hostdb::Dataset&) { MainTableBeforeDelete(); };
     Q_Empresa.afterScroll = [this](hostdb::Dataset&) { Q_EmpresaAfterScroll(); };
 
-    connect(DBLookupComboBoxEmpresa, &QComboBox::activated, this, framework::guarded([this](int i) {
-                if (i >= 0 && i < Q_Empresa.recordCount()) Q_Empresa.moveTo(i);
-            }));
     connect(btnExportaExcel, &QAbstractButton::clicked, this,
             framework::guarded([this] { btnExportaExcelClick(); }));
     connect(Localizar1, &QAction::triggered, this,
@@ -166,22 +162,6 @@ void TF_ApuracaoContabil::FormCreate() {
     Q_Empresa.close();
     Q_Empresa.open();
     carregando_ = false;
-    preencheEmpresas();
-}
-
-void TF_ApuracaoContabil::preencheEmpresas() {
-    DBLookupComboBoxEmpresa->clear();
-    int f = Q_Empresa.fieldIndex("razao_social");
-    for (int r = 0; r < Q_Empresa.recordCount(); ++r)
-        DBLookupComboBoxEmpresa->addItem(
-            QString::fromStdString(Q_Empresa.valueAt(r, f).asString()));
-    DBLookupComboBoxEmpresa->setCurrentIndex(Q_Empresa.recNo());
-    // The list shows whole names, also those wider than the combo.
-    int largura = 0;
-    for (int i = 0; i < DBLookupComboBoxEmpresa->count(); ++i)
-        largura = std::max(largura, DBLookupComboBoxEmpresa->fontMetrics().horizontalAdvance(
-                                        DBLookupComboBoxEmpresa->itemText(i)));
-    DBLookupComboBoxEmpresa->view()->setMinimumWidth(largura + 40);
 }
 
 void TF_ApuracaoContabil::FormShow() {
@@ -206,14 +186,11 @@ void TF_ApuracaoContabil::FormShow() {
 }
 
 bool TF_ApuracaoContabil::selecionaEmpresa(int64_t codigoEmpresa) {
-    if (!Q_Empresa.isOpen() || !Q_Empresa.locate("codigo_empresa", codigoEmpresa)) return false;
-    DBLookupComboBoxEmpresa->setCurrentIndex(Q_Empresa.recNo());
-    return true;
+    return Q_Empresa.isOpen() && Q_Empresa.locate("codigo_empresa", codigoEmpresa);
 }
 
 void TF_ApuracaoContabil::Q_EmpresaAfterScroll() {
     if (carregando_) return;
-    DBLookupComboBoxEmpresa->setCurrentIndex(Q_Empresa.recNo());
     MainTable.close();
     MainTable.open();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include "framework/NavegadorCombo.h"
 #include "framework/TF_EntryGrid5.h"
 
 class QComboBox;
@@ -9,6 +10,7 @@ class QWidget;
 
 namespace framework {
 class DBGrid;
+
 class SpeedButton;
 }  // namespace framework
 
@@ -29,7 +31,7 @@ class TF_ApuracaoContabil : public framework::TF_EntryGrid5 {
     hostdb::Dataset Q_Empresa;
 
     QLabel* lblEmpresa;
-    QComboBox* DBLookupComboBoxEmpresa;
+    framework::NavegadorCombo* DBLookupComboBoxEmpresa;
     framework::DBGrid* cxGridApuracaoContabil;
     QWidget* pmlbuttonsSaida;
     framework::SpeedButton* btnExportaExcel;
@@ -58,7 +60,6 @@ class TF_ApuracaoContabil : public framework::TF_EntryGrid5 {
     void MainTableBeforePost();
     void MainTableBeforeDelete();
     void btnExportaExcelClick();
-    void preencheEmpresas();
     void copiaUltimaApuracao();
     // Asks before saving a period that overlaps another of the company.
     void confirmaPeriodoSobreposto();

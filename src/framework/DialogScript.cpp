@@ -67,6 +67,7 @@ void DialogScript::clear() {
     modalRuns_.clear();
     fileTitles_.clear();
     fileProposals_.clear();
+    openedFiles_.clear();
     unanswered_ = 0;
 }
 
@@ -127,6 +128,11 @@ int DialogScript::onModal(QDialog* window) {
     int result = window->exec();
     modalRuns_.push_back({w ? w->objectName() : QString(), result});
     return result;
+}
+
+bool DialogScript::onOpenFile(const QString& path) {
+    openedFiles_ << path;
+    return true;
 }
 
 }  // namespace framework

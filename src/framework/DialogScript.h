@@ -73,6 +73,9 @@ class DialogScript {
     int onMessage(MsgType type, const QString& text, const QString& caption, int buttons);
     QString onFileDialog(const QString& title, const QString& proposal = {});
     int onModal(QDialog* window);
+    // A file handed to the desktop's default program: recorded, not opened.
+    bool onOpenFile(const QString& path);
+    const QStringList& openedFiles() const { return openedFiles_; }
 
   private:
     std::deque<int> answers_;
@@ -82,6 +85,7 @@ class DialogScript {
     std::vector<ModalRun> modalRuns_;
     QStringList fileTitles_;
     QStringList fileProposals_;
+    QStringList openedFiles_;
     int unanswered_ = 0;
     DialogScript* previous_;
 };

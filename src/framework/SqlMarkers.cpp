@@ -1,5 +1,7 @@
 #include "framework/SqlMarkers.h"
 
+#include <cctype>
+
 namespace framework {
 
 std::vector<std::string> sqlLines(const std::string& sql) {
@@ -34,6 +36,16 @@ std::string quotedName(const std::string& name) {
     std::string q = "\"";
     for (char c : name) q += c == '"' ? std::string("\"\"") : std::string(1, c);
     return q + "\"";
+}
+
+std::string quotedColumn(hostdb::Backend backend, const std::string& fieldName) {
+    if (backend != hostdb::Backend::Postgres) return quotedName(fieldName);
+    bool hasLower = false;
+    for (char c : fieldName) hasLower = hasLower || std::islower(static_cast<unsigned char>(c));
+    if (hasLower) return quotedName(fieldName);
+    std::string lower = fieldName;
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return quotedName(lower);
 }
 
 std::string sqlOrderedBy(const std::string& sql, const std::string& field, WhereMarkerRule rule,

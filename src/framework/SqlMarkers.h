@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "hostdb/Connection.h"
+
 namespace framework {
 
 // Marker lines of the module's SQL texts: filter conditions go after the first,
@@ -16,6 +18,10 @@ int lastLineWith(const std::vector<std::string>& lines, const std::string& text)
 
 // A column name as a quoted identifier (embedded double quotes doubled).
 std::string quotedName(const std::string& name);
+// A column name as the database reads back from its result's field name:
+// PostgreSQL folds unquoted names to lower case, and its field names come back
+// in upper case, so such a name is quoted in lower case there.
+std::string quotedColumn(hostdb::Backend backend, const std::string& fieldName);
 
 // When the WHERE marker is added by a title sort: the list adds it when the SQL
 // lacks it anywhere; record and consultation windows whenever no ordering

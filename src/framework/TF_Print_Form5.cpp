@@ -1,7 +1,10 @@
 #include "framework/TF_Print_Form5.h"
 
+#include "framework/ExportaRelatorio.h"
 #include "framework/Guard.h"
 #include "framework/SpeedButton.h"
+#include "framework/TF_Preview.h"
+#include "framework/TF_RelatorioExportar.h"
 #include "framework/ToolBarPanel.h"
 
 namespace framework {
@@ -36,6 +39,24 @@ void TF_Print_Form5::executaBotao(const std::function<void()>& handler) {
         ~Libera() { b = false; }
     } libera{BotaoClicado};
     if (handler) runGuarded(handler);
+}
+
+void TF_Print_Form5::Preview(TF_Relatorio_Default5& Report) {
+    framework::Preview(Report, this);
+}
+
+void TF_Print_Form5::exportar_pdf(TF_Relatorio_Default5& ppRelatorio, const QString& caminho) {
+    framework::exportar_pdf(ppRelatorio, caminho);
+}
+
+void TF_Print_Form5::exportar_excel2(hostdb::Dataset& Q_Registro, const QString& caminho) {
+    framework::exportar_excel2(Q_Registro, caminho);
+}
+
+void TF_Print_Form5::exportar_relatorio(hostdb::Dataset* Q_Registro,
+                                        TF_Relatorio_Default5* ppRelatorio,
+                                        int NumeroTotalColunas) {
+    framework::exportar_relatorio(Q_Registro, ppRelatorio, NumeroTotalColunas, this);
 }
 
 void TF_Print_Form5::B_SairClick() {

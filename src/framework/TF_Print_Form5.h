@@ -10,6 +10,8 @@ class Dataset;
 
 namespace framework {
 
+class TF_Relatorio_Default5;
+
 // Base of the report and file-generation dialogs: the "&Visualiza" and
 // "&Imprime" buttons run the derived window's handlers behind a guard that
 // ignores a second press while the first is still running (long runs keep
@@ -33,6 +35,13 @@ class TF_Print_Form5 : public TF_Global_Form5 {
     int QuantidadeColunas = 0;
     QString forma_exportar;
     QString caminho;
+
+    // The shared report routines, for the derived windows.
+    void Preview(TF_Relatorio_Default5& Report);
+    void exportar_pdf(TF_Relatorio_Default5& ppRelatorio, const QString& caminho);
+    void exportar_excel2(hostdb::Dataset& Q_Registro, const QString& caminho);
+    void exportar_relatorio(hostdb::Dataset* Q_Registro, TF_Relatorio_Default5* ppRelatorio,
+                            int NumeroTotalColunas);
 
     virtual void B_VisualizaClick() {}
     virtual void B_ImprimeClick() {}

@@ -5,8 +5,11 @@
 
 #include "framework/Dialogs.h"
 #include "framework/Guard.h"
+#include "framework/ImprimeListagem.h"
 #include "framework/LangDispatcher.h"
 #include "framework/RotulosCampos.h"
+#include "framework/TF_EntryGrid5.h"
+#include "framework/TF_FiltroGlobal2.h"
 #include "hostdb/Connection.h"
 #include "hostdb/routines/PkgErro.h"
 #include "module/ClockCheck.h"
@@ -38,6 +41,8 @@ void CarregaModulo() {
             .toStdString();
     };
     m.F_Erro->ProcessaInconsistencias = [] { ProcessaInconsistencias(Data_Base()); };
+    framework::instalaFiltroGlobal();
+    framework::instalaImprimeListagem();
     m.DataModule_Library = new TDataModule_Library(m.Application);
     m.DataModule_Library->DataModuleCreate();
     // Dates without an explicit format are "dd/mm/yyyy" throughout the module.
@@ -49,6 +54,8 @@ void LiberaModulo() {
     ModuleObjects& m = Modulo();
     if (!m.loaded) return;
     framework::resetApplicationExceptionHandler();
+    framework::setFiltroGlobalFactory(nullptr);
+    framework::TF_EntryGrid5::setImprimeListagem(nullptr);
     auto free = [](auto& ref) {
         auto* obj = ref.data();
         ref = nullptr;  // the reference is cleared before the object goes

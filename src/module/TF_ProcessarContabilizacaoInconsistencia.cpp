@@ -2,24 +2,19 @@
 
 #include <QLabel>
 #include <QLocale>
-#include <QPrinter>
-#include <QTextDocument>
 
 #include "framework/DBGrid.h"
 #include "framework/Dialogs.h"
+#include "framework/DisplayFormat.h"
 #include "framework/Guard.h"
 #include "framework/SpeedButton.h"
+#include "framework/TF_Listagem5.h"
+#include "framework/TF_Preview.h"
 #include "framework/ToolBarPanel.h"
 #include "hostdb/routines/PkgInconsistenciaContabil.h"
 #include "util/Rotinas.h"
 
 namespace module {
-
-namespace {
-QString html(const hostdb::Value& v) {
-    return QString::fromStdString(v.asString()).toHtmlEscaped();
-}
-}  // namespace
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(
     hostdb::Connection& db, QWidget* parent)
@@ -54,11 +49,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     body()->addWidget(Rodape);
     Q_Inconsistencia->addListener(
         [this](hostdb::DataEvent, const std::string&) { AtualizaRodape(); });
-    Imprimir = [](QTextDocument& doc) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        doc.print(&printer);
-    };
+    Imprimir = [this](framework::TF_Listagem5& rel) { framework::Preview(rel, this); };
     FormCreate();
     Q_Inconsistencia->open();
 }
@@ -78,29 +69,37 @@ void TF_ProcessarContabilizacaoInconsistencia::AtualizaRodape() {
     Rodape->setText("Total:" + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n));
 }
 
-std::unique_ptr<QTextDocument> TF_ProcessarContabilizacaoInconsistencia::Relatorio() const {
-    QString h = "<h3>Relação Inconsistências Contabilização</h3>";
-    h += "<p>Empresa: <span id='pplbEmpresa'>" + sEmpresaContabil.toHtmlEscaped() +
-         "</span><br>Período: <span id='pplbPeriodo'>" + sPeriodoContabil.toHtmlEscaped() +
-         "</span></p>";
-    h += "<table border='1' cellspacing='0' cellpadding='2' width='100%'><tr><th>Empresa</th>"
-         "<th>Espécie</th><th>Documento</th><th>Descrição</th><th>Data</th><th>Chave</th></tr>";
+std::unique_ptr<framework::TF_Listagem5> TF_ProcessarContabilizacaoInconsistencia::Relatorio()
+    const {
+    auto rel = std::make_unique<framework::TF_Listagem5>();
+    rel->Titulo = "Relação Inconsistências Contabilização";
+    rel->Subtitulos = {"Empresa: " + sEmpresaContabil, "Período: " + sPeriodoContabil};
+    struct Coluna {
+        const char* titulo;
+        const char* campo;
+        int largura;
+    };
+    const Coluna colunas[] = {{"Empresa", "CODIGO_EMPRESA", 50},
+                              {"Espécie", "ESPECIE", 60},
+                              {"Documento", "DOCUMENTO", 80},
+                              {"Descrição", "DESCRICAO_ERRO", 330},
+                              {"Data", "DATA", 70},
+                              {"Chave", "CHAVE", 70}};
+    for (const Coluna& c : colunas)
+        rel->adicionaColuna(QString::fromUtf8(c.titulo), c.campo, c.largura, false);
     hostdb::Dataset& q = *Q_Inconsistencia;
     for (int r = 0; r < q.recordCount(); ++r) {
-        auto v = [&](const char* f) { return html(q.valueAt(r, q.fieldIndex(f))); };
-        h += "<tr><td>" + v("CODIGO_EMPRESA") + "</td><td>" + v("ESPECIE") + "</td><td>" +
-             v("DOCUMENTO") + "</td><td>" + v("DESCRICAO_ERRO") + "</td><td>" + v("DATA") +
-             "</td><td>" + v("CHAVE") + "</td></tr>";
+        std::vector<QString> linha;
+        for (const Coluna& c : colunas)
+            linha.push_back(framework::formatValue(q.valueAt(r, q.fieldIndex(c.campo))));
+        rel->linhas.push_back(std::move(linha));
     }
-    h += "</table><p>Emissão: " + QString::fromStdString(hostdb::DateTime::now().toDmy()) + "</p>";
-    auto doc = std::make_unique<QTextDocument>();
-    doc->setHtml(h);
-    return doc;
+    return rel;
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
-    auto doc = Relatorio();
-    Imprimir(*doc);
+    auto rel = Relatorio();
+    Imprimir(*rel);
 }
 
 void ProcessaInconsistencias(hostdb::Connection& db, QWidget* parent) {

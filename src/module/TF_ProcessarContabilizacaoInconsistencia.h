@@ -7,10 +7,10 @@
 #include "hostdb/Dataset.h"
 
 class QLabel;
-class QTextDocument;
 
 namespace framework {
 class DBGrid;
+class TF_Listagem5;
 class SpeedButton;
 }  // namespace framework
 
@@ -33,10 +33,10 @@ class TF_ProcessarContabilizacaoInconsistencia : public framework::TF_Single_For
     void B_ImprimeClick();
     void AtualizaRodape();
 
-    // The report, as it goes to the printer.
-    std::unique_ptr<QTextDocument> Relatorio() const;
-    // Sends a document to the printer; tests replace it.
-    std::function<void(QTextDocument&)> Imprimir;
+    // The report, as it goes to the preview and the printer.
+    std::unique_ptr<framework::TF_Listagem5> Relatorio() const;
+    // Shows the report in the preview; tests replace it.
+    std::function<void(framework::TF_Listagem5&)> Imprimir;
 
   private:
     hostdb::Connection& db_;

@@ -5,10 +5,13 @@
 #include <QTest>
 
 #include "ApuracaoFixture.h"
-#include "support/TestRegistry.h"
 #include "computation/ApuracaoRegras.h"
 #include "computation/TF_ApuracaoContabil.h"
 #include "framework/Dialogs.h"
+#include "framework/ImprimeListagem.h"
+#include "framework/TF_FiltroGlobal2.h"
+#include "framework/TF_Preview.h"
+#include "support/TestRegistry.h"
 
 using hostdb::Date;
 using hostdb::Value;
@@ -292,6 +295,41 @@ class ListaApuracaoTest : public QObject {
         l.DBLookupComboBoxEmpresa->setCurrentIndex(0);
         emit l.DBLookupComboBoxEmpresa->activated(0);
         QCOMPARE(l.MainTable.value("ID_APURACAO_CONTABIL").asInt(), 101);
+    }
+
+    // The filter narrows the list by any of its columns (on both databases)
+    // and the print button previews what the list shows.
+    void filtroEListagemDaLista() {
+        framework::instalaFiltroGlobal();
+        framework::instalaImprimeListagem();
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2023, 1, 1), Date(2023, 12, 31));
+        f.apuracao(102, Date(2024, 1, 1), Date(2024, 12, 31));
+        auto& l = f.lista();
+        QVERIFY(!l.B_Filtro->isHidden() && !l.B_Print->isHidden());
+        QCOMPARE(l.MainTable.recordCount(), 2);
+        f.script.drive([](QDialog* w) {
+            auto* d = qobject_cast<framework::TF_FiltroGlobal2*>(w);
+            QVERIFY(d);
+            d->B_NavInsere->click();
+            d->Q_Criterio().setValue("campo", "DATA_INICIAL");
+            d->Q_Criterio().setValue("operador", "MAIOR");
+            d->Q_Criterio().setValue("valor1", "31/12/2023");
+            d->B_OK->click();
+        });
+        l.B_Filtro->click();
+        QCOMPARE(l.MainTable.recordCount(), 1);
+        QCOMPARE(l.MainTable.value("ID_APURACAO_CONTABIL").asInt(), 102);
+        f.script.drive([&](QDialog* w) {
+            auto* p = qobject_cast<framework::TF_Preview*>(w);
+            QVERIFY(p);
+            QCOMPARE(p->totalPaginas(), 1);
+            p->B_Sair->click();
+        });
+        l.B_Print->click();
+        QCOMPARE(f.script.modalRuns().size(), size_t(2));
+        framework::setFiltroGlobalFactory(nullptr);
+        framework::TF_EntryGrid5::setImprimeListagem(nullptr);
     }
 
     void exportarSoComLinhas() {

@@ -17,6 +17,7 @@
 #include "framework/DialogScript.h"
 #include "framework/Guard.h"
 #include "framework/LangDispatcher.h"
+#include "framework/TF_Listagem5.h"
 #include "hostdb/Errors.h"
 #include "hostdb/routines/PkgInconsistenciaContabil.h"
 #include "module/ClockCheck.h"
@@ -220,11 +221,16 @@ TEST_F(ModuleLifecycle, PostingErrorsListTheInconsistenciesThenClearThem) {
         footer = janela->Rodape->text();
         firstKey = QString::fromStdString(janela->Q_Inconsistencia->value("CHAVE").asString());
         QString printed;
-        janela->Imprimir = [&](QTextDocument& d) { printed = d.toPlainText(); };
+        janela->Imprimir = [&](framework::TF_Listagem5& rel) {
+            printed = rel.Titulo + "\n" + rel.Subtitulos.join("\n");
+            for (const auto& linha : rel.linhas)
+                printed += "\n" + QStringList(linha.begin(), linha.end()).join("|");
+        };
         janela->B_ImprimeClick();
         EXPECT_TRUE(printed.contains("Relação Inconsistências Contabilização"));
-        EXPECT_TRUE(printed.contains(janela->sPeriodoContabil));
-        EXPECT_TRUE(printed.contains("Sem centro de custo"));
+        EXPECT_TRUE(printed.contains("Período: " + janela->sPeriodoContabil));
+        EXPECT_TRUE(printed.contains("1|NF|124|Sem centro de custo|04/01/2024|78"))
+            << printed.toStdString();
     });
     framework::runGuarded(
         [] { throw std::runtime_error("ORA-20000: erro CTB_ONLINE na contabilização"); });

@@ -1,0 +1,25 @@
+#include "framework/GravaRegistros.h"
+
+namespace framework {
+
+void gravaRegistros(hostdb::Connection& db, const std::vector<hostdb::Dataset*>& registros) {
+    for (hostdb::Dataset* d : registros)
+        if (d && (d->state() == hostdb::DatasetState::Edit ||
+                  d->state() == hostdb::DatasetState::Insert))
+            d->post();
+    // A caller's open transaction is joined, not ended.
+    const bool proprio = !db.inTransaction();
+    if (proprio) db.startTransaction();
+    try {
+        for (hostdb::Dataset* d : registros)
+            if (d && d->isOpen()) d->applyUpdates();
+        if (proprio) db.commit();
+    } catch (...) {
+        if (proprio && db.inTransaction()) db.rollback();
+        throw;
+    }
+    for (hostdb::Dataset* d : registros)
+        if (d && d->isOpen()) d->commitUpdates();
+}
+
+}  // namespace framework
