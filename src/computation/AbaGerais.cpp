@@ -20,9 +20,10 @@ AbaGerais::AbaGerais(hostdb::Dataset* d, ConsultasDetalhe& q, QWidget* parent) :
     auto* v = new QVBoxLayout(this);
     auto* grade = new QGridLayout;
     v->addLayout(grade);
-    // Both columns of fields share the width, so the combos' texts fit.
-    grade->setColumnStretch(1, 1);
-    grade->setColumnStretch(3, 1);
+    // The left column's combos hold the long indicator texts ("0 - Normal
+    // (Sem ocorrência ...)"); the right one's are short: the left gets more.
+    grade->setColumnStretch(1, 3);
+    grade->setColumnStretch(3, 2);
 
     rdgFormaApuracao = new framework::DBRadioGroup(this);
     rdgFormaApuracao->setObjectName("rdgFormaApuracao");

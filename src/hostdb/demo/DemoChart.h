@@ -6,7 +6,9 @@
 namespace hostdb::demo {
 
 // One account of the demo chart. The group is the first digit of the
-// classification; an account is synthetic when another one hangs below it.
+// classification, but equity (3) sits under liabilities as 2.3, as the
+// balance sheet of the books has exactly two top groups; an account is
+// synthetic when another one hangs below it.
 struct ChartAccount {
     const char* classificacao;
     const char* descricao;
@@ -15,6 +17,13 @@ struct ChartAccount {
     bool ativa = true;
     const char* referencial = nullptr;  // referential code of an analytic account
 };
+
+// The account group of a classification: 1 assets, 2 liabilities, 3 equity
+// (the 2.3 branch), 4 results.
+inline int accountGroup(const std::string& cls) {
+    if (cls == "2.3" || cls.rfind("2.3.", 0) == 0) return 3;
+    return cls.empty() ? 0 : cls[0] - '0';
+}
 
 // The chart both head companies use (a group sharing its chart, as is common).
 const std::vector<ChartAccount>& demoChart();
@@ -54,8 +63,8 @@ inline constexpr const char* kIcmsRecolher = "2.1.03.001.0001";
 inline constexpr const char* kPisRecolher = "2.1.03.001.0002";
 inline constexpr const char* kCofinsRecolher = "2.1.03.001.0003";
 inline constexpr const char* kFinanciamento = "2.2.01.001.0001";
-inline constexpr const char* kCapitalSocial = "3.1.01.001";
-inline constexpr const char* kLucrosAcumulados = "3.3.01.001";
+inline constexpr const char* kCapitalSocial = "2.3.01.001.0001";
+inline constexpr const char* kLucrosAcumulados = "2.3.03.001.0001";
 inline constexpr const char* kVendaInterna = "4.1.01.001.0001";
 inline constexpr const char* kVendaExterna = "4.1.01.001.0002";
 inline constexpr const char* kServicos = "4.1.01.002.0001";

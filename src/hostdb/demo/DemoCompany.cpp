@@ -305,7 +305,7 @@ class DemoBuilder {
     void insertAccount(int64_t empresa, int64_t id, int64_t conta, const std::string& cls,
                        const std::string& descricao, const Value& parent, bool ativa,
                        const ChartAccount& model, const Value& refId) {
-        const int grupo = cls[0] - '0';
+        const int grupo = accountGroup(cls);
         insertRow(
             c_, "CONTA_CONTABIL",
             {{"CODIGO_CONTA_CONTABIL", id},

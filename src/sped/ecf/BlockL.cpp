@@ -83,7 +83,7 @@ struct L210Row {
 std::vector<L210Row> l210Rows(EcfContext& ctx) {
     hostdb::Query q(ctx.c,
                     "SELECT A.DATA_INICIAL, A.DATA_FINAL, T.CODIGO_LANCAMENTO,"
-                    " T.DESCRICAO_LANCAMENTO, CAST(ROUND(A.VALOR * 10000) AS BIGINT)"
+                    " T.DESCRICAO_LANCAMENTO, UNIDADES_VALOR(A.VALOR)"
                     " FROM APURACAO_L210 A JOIN TIPO_LANCAMENTO_L210 T"
                     "  ON T.ID_TIPO_LANCAMENTO_L210 = A.ID_TIPO_LANCAMENTO_L210"
                     " WHERE A.ID_APURACAO_CONTABIL = :ID AND COALESCE(A.VALOR, 0) > 0");

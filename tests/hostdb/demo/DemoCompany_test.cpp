@@ -150,11 +150,16 @@ TEST_P(DemoIntegrity, EveryAccountHangsFromAnExistingParentOfItsCompany) {
             q.field(4).asInt(), q.field(5).asInt() == 1, q.field(6).asString()};
     std::set<int> levels;
     std::set<std::string> origins;
+    std::set<std::string> topBalanceGroups;
     bool inactive = false;
     for (const auto& [id, a] : accounts) {
         int level = 1 + static_cast<int>(std::count(a.cls.begin(), a.cls.end(), '.'));
         levels.insert(level);
-        EXPECT_EQ(a.group, a.cls[0] - '0') << a.cls;
+        // Equity hangs under liabilities (2.3), so the balance sheet has the
+        // two top groups the books' statements require.
+        const bool equity = a.cls == "2.3" || a.cls.rfind("2.3.", 0) == 0;
+        EXPECT_EQ(a.group, equity ? 3 : a.cls[0] - '0') << a.cls;
+        if (level == 1 && a.group <= 3) topBalanceGroups.insert(a.cls);
         if (!a.origin.empty()) origins.insert(a.origin);
         inactive = inactive || !a.active;
         if (level == 1) {
@@ -168,6 +173,7 @@ TEST_P(DemoIntegrity, EveryAccountHangsFromAnExistingParentOfItsCompany) {
         EXPECT_EQ(a.cls.rfind(p->second.cls + ".", 0), 0u) << a.cls << " under " << p->second.cls;
     }
     EXPECT_EQ(levels, (std::set<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(topBalanceGroups, (std::set<std::string>{"1", "2"}));
     EXPECT_EQ(origins, (std::set<std::string>{"B", "C", "F"}));
     EXPECT_TRUE(inactive);
 }
