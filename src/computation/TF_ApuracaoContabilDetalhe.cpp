@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "computation/AbaAssinantes.h"
+#include "computation/AbaConsolidacao.h"
 #include "computation/AbaFechamento.h"
 #include "computation/AbaGerais.h"
 #include "computation/Controles.h"
@@ -169,8 +170,9 @@ void TF_ApuracaoContabilDetalhe::montaAbas() {
 
     gerais = new AbaGerais(d, consultas);
     gerais->setObjectName("tsGerais");
-    tsConsolidacao = new QWidget;
-    tsConsolidacao->setObjectName("tsConsolidacao");
+    consolidacao = new AbaConsolidacao(apuracao_, [this] { salva(); });
+    consolidacao->setObjectName("tsConsolidacao");
+    tsConsolidacao = consolidacao;
     tsLancamentosExtemporaneos = new QWidget;
     tsLancamentosExtemporaneos->setObjectName("tsLancamentosExtemporaneos");
     questionario = new PainelSimNao(computation::questionario(), d);
@@ -497,6 +499,7 @@ void TF_ApuracaoContabilDetalhe::AtivaDesativaCampos() {
             w->setEnabled(!f);
         }
     }
+    consolidacao->ativaBotoes(!f);
     if (!f) {
         regraScp();
         regraDataSituacao();
@@ -853,6 +856,10 @@ void TF_ApuracaoContabilDetalhe::btnFecharClick() {
 }
 
 // ---------------------------------------------------------------- tabs
+
+void TF_ApuracaoContabilDetalhe::preparaConsolidacao() {
+    consolidacao->prepara(!fechada());
+}
 
 void TF_ApuracaoContabilDetalhe::pgcParametrosChange(int indice) {
     if (mudandoAba_) return;

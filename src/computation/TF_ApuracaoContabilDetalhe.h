@@ -25,6 +25,7 @@ class TF_Mensagem;
 
 namespace computation {
 
+class AbaConsolidacao;
 class AbaFechamento;
 class AbaGerais;
 class PainelSimNao;
@@ -93,6 +94,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     PainelSimNao* questionario = nullptr;
     PainelSimNao* tiposPrograma = nullptr;
     AbaFechamento* fechamento = nullptr;
+    AbaConsolidacao* consolidacao = nullptr;
 
     ConsultasDetalhe consultas;
 
@@ -157,7 +159,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     int anoInicial() const;
 
     // Hooks of the tabs filled by their own windows.
-    void preparaConsolidacao() {}
+    void preparaConsolidacao();
     void preparaLalurLacs() {}
     void preparaY600() {}
 
