@@ -27,6 +27,7 @@ namespace computation {
 
 class AbaFechamento;
 class AbaGerais;
+class AbaIrpjCsll;
 class PainelSimNao;
 class TF_ApuracaoContabil;
 
@@ -93,6 +94,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     PainelSimNao* questionario = nullptr;
     PainelSimNao* tiposPrograma = nullptr;
     AbaFechamento* fechamento = nullptr;
+    AbaIrpjCsll* irpjCsll = nullptr;
 
     ConsultasDetalhe consultas;
 
@@ -158,7 +160,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
 
     // Hooks of the tabs filled by their own windows.
     void preparaConsolidacao() {}
-    void preparaLalurLacs() {}
+    void preparaLalurLacs();
     void preparaY600() {}
 
     TF_ApuracaoContabil& lista_;
