@@ -19,6 +19,7 @@
 #include "computation/AbaConsolidacao.h"
 #include "computation/AbaFechamento.h"
 #include "computation/AbaGerais.h"
+#include "computation/AbaIrpjCsll.h"
 #include "computation/Controles.h"
 #include "computation/PainelSimNao.h"
 #include "computation/TF_ApuracaoContabil.h"
@@ -181,7 +182,9 @@ void TF_ApuracaoContabilDetalhe::montaAbas() {
     tiposPrograma = new PainelSimNao(computation::tiposPrograma(), d);
     tiposPrograma->setObjectName("pnlTiposPrograma");
     tsTiposPrograma = rolagem(tiposPrograma, "tsTiposPrograma");
-    tsIrpjCsll = new QWidget;
+    irpjCsll = new AbaIrpjCsll(
+        apuracao_, [this] { return apFechada; }, [this] { salva(); });
+    tsIrpjCsll = irpjCsll;
     tsIrpjCsll->setObjectName("tsIrpjCsll");
 
     // Every page scrolls: the window fits a 1366x768 screen and every field
@@ -505,6 +508,7 @@ void TF_ApuracaoContabilDetalhe::AtivaDesativaCampos() {
         regraDataSituacao();
         regraEscrituracao();
     }
+    irpjCsll->AtivaDesativaBotoes();
     if (!edtDataInicial->text().remove('/').trimmed().isEmpty()) {
         auto* c = gerais->cbxCriterioReceita;
         auto* rtt = questionario->radio("ECF_OPT_EXT_RTT");
@@ -883,7 +887,14 @@ void TF_ApuracaoContabilDetalhe::pgcParametrosChange(int indice) {
         if (lista_.Data_Base.inTransaction()) lista_.Data_Base.commit();
         preparaConsolidacao();
     }
+    if (indice == kIrpj) irpjCsll->entra();
     preparaLalurLacs();
+}
+
+void TF_ApuracaoContabilDetalhe::preparaLalurLacs() {
+    // Only on the tab itself: preparing writes the record, which leaving for
+    // another tab must not do.
+    if (pgcParametros->currentIndex() == kIrpj) irpjCsll->prepara();
 }
 
 void TF_ApuracaoContabilDetalhe::pgcAssinantesChange(int indice) {

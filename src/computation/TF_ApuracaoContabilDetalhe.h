@@ -28,6 +28,7 @@ namespace computation {
 class AbaConsolidacao;
 class AbaFechamento;
 class AbaGerais;
+class AbaIrpjCsll;
 class PainelSimNao;
 class TF_ApuracaoContabil;
 
@@ -95,6 +96,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     PainelSimNao* tiposPrograma = nullptr;
     AbaFechamento* fechamento = nullptr;
     AbaConsolidacao* consolidacao = nullptr;
+    AbaIrpjCsll* irpjCsll = nullptr;
 
     ConsultasDetalhe consultas;
 
@@ -160,7 +162,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
 
     // Hooks of the tabs filled by their own windows.
     void preparaConsolidacao();
-    void preparaLalurLacs() {}
+    void preparaLalurLacs();
     void preparaY600() {}
 
     TF_ApuracaoContabil& lista_;
