@@ -118,8 +118,10 @@ AbaConsolidacao::AbaConsolidacao(hostdb::Dataset& apuracao, std::function<void()
 
     montaEmpresas();
     montaPlanoContas();
-    l->addWidget(gbEmpresas, 2);
-    l->addWidget(gbPlanoContas, 3);
+    // A few companies, a long chart: the chart gets the room.
+    gridEmpresas->setMaximumHeight(130);
+    l->addWidget(gbEmpresas);
+    l->addWidget(gbPlanoContas, 1);
 
     F_ApuracaoContabilEmpresaConsolidada =
         std::make_unique<TF_ApuracaoContabilEmpresaConsolidada>(*this);

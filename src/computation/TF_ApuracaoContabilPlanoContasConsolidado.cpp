@@ -182,7 +182,15 @@ void TF_ApuracaoContabilPlanoContasConsolidado::montaMapeamento(QWidget* pai) {
                                 {"CONTA", "Conta", {}, false, 90},
                                 {"ORIGEM", "Origem", {}, true, 90}});
     gridMapeamento->OnDblClick = framework::guarded([this] { SpeedButton2Click(); });
+    // "&Modifica" has no key here: Enter moves to the next cell.
+    Modifica1->setShortcut({});
     usePopupMenu2(gridMapeamento);
+    connect(Adiciona1, &QAction::triggered, this,
+            framework::guarded([this] { SpeedButton1Click(); }));
+    connect(Modifica1, &QAction::triggered, this,
+            framework::guarded([this] { SpeedButton2Click(); }));
+    connect(Exclui1, &QAction::triggered, this,
+            framework::guarded([this] { SpeedButton3Click(); }));
     l->addWidget(gridMapeamento, 1);
     auto* b = new QVBoxLayout;
     SpeedButton1 = new framework::SpeedButton("SpeedButton1", "Inserir", "Inserir item", gb);
@@ -238,10 +246,10 @@ void TF_ApuracaoContabilPlanoContasConsolidado::montaValores(QWidget* pai) {
     gridValores = new framework::DBGrid(gb);
     gridValores->setObjectName("gridValores");
     gridValores->setDataset(&Q_ValoresElimindados);
-    gridValores->setColumns({{"EMPRESA_PARTICIPANTE", "Empresa Participante", {}, false, 80},
-                             {"RAZAO_SOCIAL", "Razão Social", {}, true, 220},
+    gridValores->setColumns({{"EMPRESA_PARTICIPANTE", "Empresa Participante", {}, false, 140},
+                             {"RAZAO_SOCIAL", "Razão Social", {}, true, 200},
                              {"CONTA", "Contra Partida", {}, false, 90},
-                             {"DESCRICAO_CONTRA_PARTIDA", "Descrição", {}, true, 200},
+                             {"DESCRICAO_CONTRA_PARTIDA", "Descrição", {}, true, 160},
                              {"VALOR", "Valor", "#,0.00", false, 100},
                              {"TIPO", "D/C", {}, false, 45}});
     gridValores->setItemDelegateForColumn(5, new DebitoCredito(gridValores));
