@@ -18,6 +18,8 @@
 #include "computation/AbaAssinantes.h"
 #include "computation/AbaFechamento.h"
 #include "computation/AbaGerais.h"
+#include "computation/AbaLancamentosExtemporaneos.h"
+#include "computation/AbaY600.h"
 #include "computation/Controles.h"
 #include "computation/PainelSimNao.h"
 #include "computation/TF_ApuracaoContabil.h"
@@ -169,10 +171,19 @@ void TF_ApuracaoContabilDetalhe::montaAbas() {
 
     gerais = new AbaGerais(d, consultas);
     gerais->setObjectName("tsGerais");
+    y600 = new AbaY600(
+        apuracao_,
+        [this] { return ApuracaoFechada(apuracao_.value("ID_APURACAO_CONTABIL").asInt()); },
+        lista_.MASK_CPF, lista_.MASK_CNPJ);
+    (new QVBoxLayout(gerais->tsY600))->addWidget(y600);
     tsConsolidacao = new QWidget;
     tsConsolidacao->setObjectName("tsConsolidacao");
     tsLancamentosExtemporaneos = new QWidget;
     tsLancamentosExtemporaneos->setObjectName("tsLancamentosExtemporaneos");
+    extemporaneos = new AbaLancamentosExtemporaneos(apuracao_, [this] {
+        return ApuracaoFechada(apuracao_.value("ID_APURACAO_CONTABIL").asInt());
+    });
+    (new QVBoxLayout(tsLancamentosExtemporaneos))->addWidget(extemporaneos);
     questionario = new PainelSimNao(computation::questionario(), d);
     questionario->setObjectName("pnlQuestionario");
     tsQuestionario = rolagem(questionario, "tsQuestionario");
@@ -306,6 +317,7 @@ void TF_ApuracaoContabilDetalhe::FormShow() {
     atualizaVersoes();
     consultas.reabreVersao(versaoEcf_.toStdString());
     preparaConsolidacao();
+    extemporaneos->abre();
 
     auto* a = gerais->tsAssinantes;
     for (auto* e : {a->contador.edtCnpjCpf, a->procurador.edtCnpjCpf, fechamento->edtTermoCnpjCpf})
@@ -877,6 +889,10 @@ void TF_ApuracaoContabilDetalhe::pgcParametrosChange(int indice) {
         preparaConsolidacao();
     }
     preparaLalurLacs();
+}
+
+void TF_ApuracaoContabilDetalhe::preparaY600() {
+    y600->prepara();
 }
 
 void TF_ApuracaoContabilDetalhe::pgcAssinantesChange(int indice) {

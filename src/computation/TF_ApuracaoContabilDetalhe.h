@@ -27,6 +27,8 @@ namespace computation {
 
 class AbaFechamento;
 class AbaGerais;
+class AbaLancamentosExtemporaneos;
+class AbaY600;
 class PainelSimNao;
 class TF_ApuracaoContabil;
 
@@ -93,6 +95,8 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     PainelSimNao* questionario = nullptr;
     PainelSimNao* tiposPrograma = nullptr;
     AbaFechamento* fechamento = nullptr;
+    AbaY600* y600 = nullptr;
+    AbaLancamentosExtemporaneos* extemporaneos = nullptr;
 
     ConsultasDetalhe consultas;
 
@@ -159,7 +163,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     // Hooks of the tabs filled by their own windows.
     void preparaConsolidacao() {}
     void preparaLalurLacs() {}
-    void preparaY600() {}
+    void preparaY600();
 
     TF_ApuracaoContabil& lista_;
     hostdb::Dataset& apuracao_;
