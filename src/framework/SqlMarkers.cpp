@@ -48,8 +48,8 @@ std::string quotedColumn(hostdb::Backend backend, const std::string& fieldName) 
     return quotedName(lower);
 }
 
-std::string sqlOrderedBy(const std::string& sql, const std::string& field, WhereMarkerRule rule,
-                         const std::string& direction) {
+std::string sqlOrderedBy(hostdb::Backend backend, const std::string& sql, const std::string& field,
+                         WhereMarkerRule rule, const std::string& direction) {
     auto lines = sqlLines(sql);
     int order = lastLineWith(lines, kClausulaOrderBy);
     bool found = order > 0;
@@ -59,7 +59,8 @@ std::string sqlOrderedBy(const std::string& sql, const std::string& field, Where
                         : !found;
     if (addWhere) lines.push_back(kClausulaWhere);
     lines.push_back(kClausulaOrderBy);
-    lines.push_back("ORDER BY " + quotedName(field) + (direction.empty() ? "" : " " + direction));
+    lines.push_back("ORDER BY " + quotedColumn(backend, field) +
+                    (direction.empty() ? "" : " " + direction));
     return joinSqlLines(lines);
 }
 

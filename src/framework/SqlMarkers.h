@@ -30,7 +30,7 @@ enum class WhereMarkerRule { WhenMissing, WhenNoOrderMarker };
 
 // The SQL ordered by a clicked title: the old ordering tail is replaced by the
 // ORDER BY marker and "ORDER BY "<field>"[ direction]".
-std::string sqlOrderedBy(const std::string& sql, const std::string& field, WhereMarkerRule rule,
-                         const std::string& direction = {});
+std::string sqlOrderedBy(hostdb::Backend backend, const std::string& sql, const std::string& field,
+                         WhereMarkerRule rule, const std::string& direction = {});
 
 }  // namespace framework

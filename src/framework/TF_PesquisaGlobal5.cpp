@@ -152,7 +152,9 @@ hostdb::Value TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, 
     condition_.clear();
     value_ = hostdb::Value();
     QString order = QString::fromStdString(OrderField).trimmed();
-    order_ = order.isEmpty() ? std::string() : "ORDER BY " + quotedName(order.toStdString());
+    order_ = order.isEmpty()
+                 ? std::string()
+                 : "ORDER BY " + quotedColumn(Query->connection().backend(), order.toStdString());
     reopen();
 
     style_ = Style;
@@ -201,7 +203,8 @@ void TF_PesquisaGlobal5::B_LocalizaClick() {
     if (ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly) < 0) return;
     auto predicado = Predicado(ComboBox2->currentText(), Word_Search->text());
     if (!predicado) return;
-    QString column = QString::fromStdString(quotedName(ComboBox1->currentText().toStdString()));
+    QString column = QString::fromStdString(
+        quotedColumn(Query->connection().backend(), ComboBox1->currentText().toStdString()));
     QString value = predicado->valor;
     if (RadioMaiuscula->isChecked()) {
         column = "Upper(" + column + ")";
@@ -224,7 +227,7 @@ void TF_PesquisaGlobal5::DBGrid1TitleClick(int column) {
     std::string field = DBGrid1->columnField(column);
     if (field.empty()) return;
     WaitCursor wait;
-    order_ = "ORDER BY " + quotedName(field);
+    order_ = "ORDER BY " + quotedColumn(Query->connection().backend(), field);
     reopen();
     DBGrid1->setSortState(column, true);
 }

@@ -12,7 +12,7 @@ void ordenaGradePorTitulo(DBGrid* grid, int column, WhereMarkerRule rule,
     std::string field = grid->columnField(column);
     if (field.empty()) return;
     hostdb::Dataset* ds = grid->dataset();
-    ds->setSql(sqlOrderedBy(ds->sql(), field, rule, direction));
+    ds->setSql(sqlOrderedBy(ds->connection().backend(), ds->sql(), field, rule, direction));
     ds->open();
     grid->setSortState(column, direction != "DESC");
 }

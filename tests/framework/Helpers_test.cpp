@@ -96,8 +96,9 @@ class HelpersTest : public QObject {
         QFETCH(QString, sql);
         QFETCH(int, rule);
         QFETCH(QString, direction);
-        QTEST(QString::fromStdString(sqlOrderedBy(sql.toStdString(), "NO\"ME",
-                                                  WhereMarkerRule(rule), direction.toStdString())),
+        QTEST(QString::fromStdString(sqlOrderedBy(hostdb::Backend::Sqlite, sql.toStdString(),
+                                                  "NO\"ME", WhereMarkerRule(rule),
+                                                  direction.toStdString())),
               "expected");
     }
 

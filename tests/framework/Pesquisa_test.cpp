@@ -16,8 +16,10 @@
 using namespace framework;
 
 namespace {
+// A ROWID column is hidden by the dialog; PostgreSQL has no such column, so the
+// list makes its own.
 const char* kPaises =
-    "SELECT ROWID, CODIGO AS \"Código Pais\", SISCOMEX AS \"Código SISCOMEX\", "
+    "SELECT CODIGO * 10 AS ROWID, CODIGO AS \"Código Pais\", SISCOMEX AS \"Código SISCOMEX\", "
     "DESCRICAO AS \"Descrição\" FROM PAIS";
 
 std::string lineAfterWhereMarker(const std::string& sql) {

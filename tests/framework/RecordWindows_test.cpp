@@ -297,15 +297,21 @@ class RecordWindowsTest : public QObject {
 
     void titleClickOrdersAndTheGridViewVariantToggles() {
         openList();
+        // PostgreSQL folds unquoted names to lower case: the clicked column is
+        // quoted as the database reads it back.
+        const bool pg = testBackendIsPostgres();
+        const std::string nome = pg ? "\"nome\"" : "\"NOME\"";
+        const std::string valor = pg ? "\"valor\"" : "\"VALOR\"";
         list->CliqueTitulo(list->Grid, 1);
-        QVERIFY(list->MainTable.sql().ends_with("/* Clausula ORDER BY */\nORDER BY \"NOME\""));
+        QVERIFY(list->MainTable.sql().ends_with("/* Clausula ORDER BY */\nORDER BY " + nome));
         list->Grid->setCurrentIndex(list->Grid->model()->index(0, 2));
         list->CliqueTituloCxGrid(list->Grid);
-        QVERIFY(list->MainTable.sql().ends_with("ORDER BY \"VALOR\" ASC"));
+        QVERIFY(list->MainTable.sql().ends_with("ORDER BY " + valor + " ASC"));
         list->CliqueTituloCxGrid(list->Grid);
-        QVERIFY(list->MainTable.sql().ends_with("ORDER BY \"VALOR\" DESC"));
+        QVERIFY(list->MainTable.sql().ends_with("ORDER BY " + valor + " DESC"));
         list->MainTable.first();
-        QCOMPARE(list->MainTable.value("NOME").asString(), "Ana");  // 1234.5 first
+        // Descending, PostgreSQL puts the empty value first, SQLite last.
+        QCOMPARE(list->MainTable.value("NOME").asString(), pg ? "Caio" : "Ana");
         QCOMPARE(list->MainTable.sql().find("/* Clausula WHERE */"),
                  list->MainTable.sql().rfind("/* Clausula WHERE */"));
     }

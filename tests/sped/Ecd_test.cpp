@@ -356,9 +356,12 @@ TEST_F(EcdFixture, J100RowsAndParents) {
 
 // A consolidated book: the balance of an account with two eliminated values
 // enters its K300 group once; each K310 is followed by the K315 lines of its
-// participating company.
+// participating company. The declarant heads K100, every K210 company is in
+// K100 and every K300 account has its K200, as the validator demands.
 TEST_F(EcdFixture, ConsolidatedBlockKWithTwoEliminatedValues) {
     company(3, "Controlada SA", "98.765.432/0001-10", "999", "G");
+    company(4, "Fora da Consolidacao SA", "11.222.333/0001-81", "888", "G");
+    account(104, 4, "1.1.01", "CAIXA", 0, 1);
     account(101, 3, "1", "ATIVO", 0, 1);
     account(102, 3, "1.1", "CIRCULANTE", 101, 1);
     account(103, 3, "1.1.01", "CAIXA", 102, 1);
@@ -370,18 +373,30 @@ TEST_F(EcdFixture, ConsolidatedBlockKWithTwoEliminatedValues) {
         " VALUES (1, 1, 3, '2024-01-01', '2024-12-31', 50.5, 100)");
     exec(
         "INSERT INTO ECD_CONTA_CONSOLIDADA (ID_ECD_CONTA_CONSOLIDADA, ID_APURACAO_CONTABIL,"
-        " CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA_CONSOLIDADA) VALUES (1, 1, 3, 3, 103)");
+        " CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA_CONSOLIDADA)"
+        " VALUES (1, 1, 3, 3, 103), (2, 1, 3, 4, 104)");
     exec(
         "INSERT INTO ECD_VALOR_ELIMINADO (ID_ECD_VALOR_ELIMINADO, ID_APURACAO_CONTABIL,"
         " CODIGO_CONTA_CONTABIL, EMPRESA_PARTICIPANTE, CONTRA_PARTIDA, VALOR, TIPO)"
-        " VALUES (1, 1, 3, 3, 7, 100, 'D'), (2, 1, 3, 3, 7, 50, 'D')");
+        " VALUES (1, 1, 3, 3, 7, 100, 'D'), (2, 1, 3, 3, 7, 50, 'D'),"
+        " (3, 1, 4, 3, 7, 80, 'C')");  // BANCOS: no movement, only an elimination
     auto recs = generate();
     checkWholeFile(recs);
     EXPECT_EQ(only(recs, "0000")[0][19], "S");
     EXPECT_EQ(only(recs, "K001")[0], (Record{"K001", "0"}));
     EXPECT_EQ(only(recs, "K030")[0], (Record{"K030", "01012024", "31122024"}));
-    EXPECT_EQ(only(recs, "K100")[0], (Record{"K100", "01058", "3", "98765432", "Controlada SA",
-                                             "50,5000", "N", "100,0000", "01012024", "31122024"}));
+    EXPECT_EQ(only(recs, "K100"),
+              (std::vector<Record>{{"K100", "01058", "1", "12345678", "Empresa Teste Ltda",
+                                    "100,0000", "N", "100,0000", "01012024", "31122024"},
+                                   {"K100", "01058", "3", "98765432", "Controlada SA", "50,5000",
+                                    "N", "100,0000", "01012024", "31122024"}}));
+    std::set<std::string> k100Companies, k200Analytic;
+    for (const auto& r : only(recs, "K100")) k100Companies.insert(r[2]);
+    for (const auto& r : only(recs, "K200"))
+        if (r[2] == "A") k200Analytic.insert(r[4]);
+    for (const auto& r : only(recs, "K210")) EXPECT_TRUE(k100Companies.count(r[1])) << r[1];
+    for (const auto& r : only(recs, "K300")) EXPECT_TRUE(k200Analytic.count(r[1])) << r[1];
+    EXPECT_TRUE(k200Analytic.count("1.1.02"));
     std::vector<Record> k2, k3;
     bool inCash = false;
     for (const auto& r : recs) {

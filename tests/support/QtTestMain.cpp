@@ -2,6 +2,7 @@
 #include <QTest>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "framework/DialogScript.h"
 #include "support/PgTestServer.h"
@@ -29,10 +30,15 @@ int main(int argc, char** argv) {
         if (!QTest::currentTestFailed())
             QTest::qFail(qPrintable("DialogScript: " + what), __FILE__, __LINE__);
     });
+    // Qt Test's crash handler can loop forever after an uncaught exception: a
+    // crash must end the run at once and be reported as one.
+    std::vector<char*> args(argv, argv + argc);
+    char noCrashHandler[] = "-nocrashhandler";
+    args.push_back(noCrashHandler);
     int failed = 0;
     for (auto& make : testRegistry()) {
         std::unique_ptr<QObject> test(make());
-        failed += QTest::qExec(test.get(), argc, argv);
+        failed += QTest::qExec(test.get(), static_cast<int>(args.size()), args.data());
     }
     return failed == 0 ? 0 : 1;
 }

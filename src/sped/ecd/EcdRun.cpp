@@ -233,6 +233,11 @@ void EcdRun::loadRows() {
              " WHERE ID_APURACAO_CONTABIL = :ID AND CONTRA_PARTIDA IS NOT NULL");
     cp.bind("ID", o_.computationId);
     for (cp.open(); !cp.eof(); cp.next()) counterparts_.insert(cp.field(0).asInt());
+    Query ea(c_,
+             "SELECT DISTINCT CODIGO_CONTA_CONTABIL FROM ECD_VALOR_ELIMINADO"
+             " WHERE ID_APURACAO_CONTABIL = :ID");
+    ea.bind("ID", o_.computationId);
+    for (ea.open(); !ea.eof(); ea.next()) eliminatedAccounts_.insert(ea.field(0).asInt());
     if (layout_.lateEntries) {
         Query la(c_,
                  "SELECT DISTINCT I.CODIGO_CONTA_CONTABIL FROM LANCAMENTO_EXTEMPORANEO X"
@@ -640,8 +645,11 @@ std::vector<const Account*> EcdRun::k200Accounts() {
     for (const Account& a : chart_->accounts()) {
         if (a.grupo < 1 || a.grupo > 4 || !a.levelOk()) continue;
         if (!layout_.inactiveAccounts && !a.ativa) continue;
+        // An account with an eliminated value has a K300 even without
+        // movement, and every K300 account must be in the consolidated chart.
         bool keep = bal.aggregated(a.id).hasActivity() || counterparts_.count(a.id) ||
-                    mappedToActive.count(a.id) || parents5_.count(a.cls);
+                    eliminatedAccounts_.count(a.id) || mappedToActive.count(a.id) ||
+                    parents5_.count(a.cls);
         if (keep) rows.push_back(&a);
     }
     return rows;
@@ -1391,28 +1399,40 @@ void EcdRun::blockK() {
         k030.set("DT_FIN", df.isNull() ? std::string() : dateText(df.asDate()));
         put(k030);
 
+        // The declarant heads the list (the validator wants its CNPJ in K100,
+        // and its own accounts appear in K210), then the consolidated companies.
+        Query declarant(c_,
+                        "SELECT P.CODIGO_BACEN, E.CODIGO_EMPRESA, E.CGC, E.RAZAO_SOCIAL"
+                        " FROM EMPRESA E JOIN PAIS P ON P.ID_PAIS = E.ID_PAIS"
+                        " WHERE E.CODIGO_EMPRESA = :E");
+        declarant.bind("E", company_);
         Query k100(c_,
                    "SELECT P.CODIGO_BACEN, C.CODIGO_EMPRESA, E.CGC, E.RAZAO_SOCIAL,"
                    " C.PARTICIPACAO, C.PERCENTUAL_CONSOLIDACAO, C.DATA_INICIAL, C.DATA_FINAL"
                    " FROM ECD_EMPRESA_CONSOLIDADA C"
                    " JOIN EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA"
                    " JOIN PAIS P ON P.ID_PAIS = E.ID_PAIS"
-                   " WHERE C.ID_APURACAO_CONTABIL = :ID ORDER BY C.CODIGO_EMPRESA");
-        k100.bind("ID", o_.computationId);
-        for (k100.open(); !k100.eof(); k100.next()) {
-            auto& l = rec("K100");
-            l.set("COD_PAIS", leftPad(k100.field(0).asString(), 5, '0'));
-            l.set("EMP_COD", k100.field(1).asString());
-            l.set("CNPJ", hostdb::routines::SO_NUMERO(k100.field(2).asString()).substr(0, 8));
-            l.set("NOME", k100.field(3).asString());
-            l.setFixed("PER_PART", amountOf(k100.field(4)), 4);
-            l.set("EVENTO", "N");
-            l.setFixed("PER_CONS", amountOf(k100.field(5)), 4);
-            l.set("DATA_INI_EMP",
-                  k100.field(6).isNull() ? std::string() : dateText(k100.field(6).asDate()));
-            l.set("DATA_FIN_EMP",
-                  k100.field(7).isNull() ? std::string() : dateText(k100.field(7).asDate()));
-            put(l);
+                   " WHERE C.ID_APURACAO_CONTABIL = :ID AND C.CODIGO_EMPRESA <> :E"
+                   " ORDER BY C.CODIGO_EMPRESA");
+        k100.bind("ID", o_.computationId).bind("E", company_);
+        for (Query* q : {&declarant, &k100}) {
+            const bool own = q == &declarant;
+            for (q->open(); !q->eof(); q->next()) {
+                auto& l = rec("K100");
+                l.set("COD_PAIS", leftPad(q->field(0).asString(), 5, '0'));
+                l.set("EMP_COD", q->field(1).asString());
+                l.set("CNPJ", hostdb::routines::SO_NUMERO(q->field(2).asString()).substr(0, 8));
+                l.set("NOME", q->field(3).asString());
+                const Value hundred(100.0);
+                l.setFixed("PER_PART", amountOf(own ? hundred : q->field(4)), 4);
+                l.set("EVENTO", "N");
+                l.setFixed("PER_CONS", amountOf(own ? hundred : q->field(5)), 4);
+                const Value& ini = own ? di : q->field(6);
+                const Value& fin = own ? df : q->field(7);
+                l.set("DATA_INI_EMP", ini.isNull() ? std::string() : dateText(ini.asDate()));
+                l.set("DATA_FIN_EMP", fin.isNull() ? std::string() : dateText(fin.asDate()));
+                put(l);
+            }
         }
 
         for (const Account* a : k200Accounts()) {
@@ -1427,8 +1447,11 @@ void EcdRun::blockK() {
             std::sort(own.begin(), own.end(), [](const Mapping& x, const Mapping& y) {
                 return x.empresa != y.empresa ? x.empresa < y.empresa : x.cls < y.cls;
             });
+            // Only companies listed in K100 may appear in K210.
             for (const Mapping& mp : own)
-                put(rec("K210").set("COD_EMP", mp.empresa).set("COD_CTA", mp.cls));
+                if (std::find(consolidatedCompanies_.begin(), consolidatedCompanies_.end(),
+                              mp.empresa) != consolidatedCompanies_.end())
+                    put(rec("K210").set("COD_EMP", mp.empresa).set("COD_CTA", mp.cls));
             if (!a->synthetic && a->grupo >= 1 && a->grupo <= 4)
                 put(rec("K210").set("COD_EMP", company_).set("COD_CTA", a->cls));
         }

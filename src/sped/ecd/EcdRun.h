@@ -164,7 +164,8 @@ class EcdRun {
     std::vector<hostdb::Date> cuts_;    // sorted, from S to E + 1
     std::vector<BalanceIndex> pieces_;  // cuts_[i] .. cuts_[i + 1] - 1
     std::set<std::string> parents5_, parents6_;
-    std::unordered_set<int64_t> counterparts_;  // CONTRA_PARTIDA of eliminated values
+    std::unordered_set<int64_t> counterparts_;        // CONTRA_PARTIDA of eliminated values
+    std::unordered_set<int64_t> eliminatedAccounts_;  // accounts with eliminated values
     std::optional<std::unordered_set<int64_t>> mappedToActive_;
     std::unordered_set<int64_t> lateAccounts_;
     std::optional<std::string> itemPrefix_;
