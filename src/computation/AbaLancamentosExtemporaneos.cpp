@@ -46,10 +46,11 @@ const char* const kSqlItens =
     "WHERE I.ID_LANCAMENTO_CONTABIL = :ID_LANCAMENTO_CONTABIL";
 
 // The company's entries of the period not yet late entries of any
-// computation. The date goes out as "dd/mm/yyyy" text, so a word search on
+// computation (the id unquoted: the search quotes it as the server reads
+// it back). The date goes out as "dd/mm/yyyy" text, so a word search on
 // it reads as typed on both databases.
 const char* const kSqlPesquisa =
-    "SELECT L.ID_LANCAMENTO_CONTABIL AS \"ID\",\n"
+    "SELECT L.ID_LANCAMENTO_CONTABIL AS ID,\n"
     "       SUBSTR(CAST(L.DATA AS VARCHAR(10)), 9, 2) || '/' ||\n"
     "       SUBSTR(CAST(L.DATA AS VARCHAR(10)), 6, 2) || '/' ||\n"
     "       SUBSTR(CAST(L.DATA AS VARCHAR(10)), 1, 4) AS \"Data\",\n"

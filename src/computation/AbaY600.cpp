@@ -186,6 +186,9 @@ bool AbaY600::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AbaY600::prepara() {
+    // The window's key preview filters its controls from each show on; the
+    // grid's own keys go first.
+    grdY600->installEventFilter(this);
     Q_Y600.close();
     Q_Y600.setParam("ID_APURACAO_CONTABIL", apuracao_.value("ID_APURACAO_CONTABIL"));
     Q_Y600.open();
