@@ -38,6 +38,7 @@
 #include "hostdb/StoredFile.h"
 #include "hostdb/demo/DemoCompany.h"
 #include "hostdb/pg/PgConnection.h"
+#include "hostdb/routines/LalurLacs.h"
 #include "hostdb/routines/PkgApuracaoContabil.h"
 #include "hostdb/schema/Database.h"
 #include "sped/Decimal.h"
@@ -53,7 +54,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Raised when the generated data change, so cached databases are rebuilt.
-constexpr int kDataVersion = 2;
+constexpr int kDataVersion = 3;
 constexpr int64_t kComputation = 1;  // the demo's closed computation
 constexpr int kFirstYear = 2022;
 
@@ -83,8 +84,8 @@ int usage(const std::string& message) {
                  "  --cache    folder of the databases (default ~/.cache/kalvo-bench)\n"
                  "  --build-only  builds the missing databases and stops\n"
                  "  --verbose  prints every run's figures as it ends\n"
-                 "  --only     baseline, ecd, ecf, ecd+store, ecf+store, save or export: that"
-                 " run alone, e.g. under a profiler\n"
+                 "  --only     baseline, ecd, ecf, ecd+store, ecf+store, save, export or totais:"
+                 " that run alone, e.g. under a profiler\n"
                  "  --keep     keeps the files of the last run in the cache's out folder\n"
                  "  --pg       PostgreSQL server (\"host=... port=... user=...\"; \"\" for the"
                  " PG* variables): one database per size is built there, and the runs are\n"
@@ -459,6 +460,15 @@ void exportEcd(hostdb::Connection& c, const std::string& out) {
         throw std::runtime_error("no ECD stored yet (run ecd+store first)");
 }
 
+// "Atualiza Totais" of the LALUR and of the LACS for the closed year (one
+// period each): the book movements of the period and the automatic lines.
+void totals(hostdb::Connection& c, const std::string&) {
+    const Period p = closedPeriod(c);
+    namespace ll = hostdb::routines::LalurLacs;
+    ll::AtualizaTotalizadoresLaLur(c, p.company, p.start, p.end, kComputation);
+    ll::AtualizaTotalizadoresLacs(c, p.company, p.start, p.end, kComputation);
+}
+
 struct Kind {
     std::string name;
     void (*run)(hostdb::Connection&, const std::string&);
@@ -536,9 +546,10 @@ int main(int argc, char** argv) {
             s.conninfo = v;
         } else if (a == "--only") {
             if (v != "baseline" && v != "ecd" && v != "ecf" && v != "ecd+store" &&
-                v != "ecf+store" && v != "save" && v != "export" && v != "copy")
+                v != "ecf+store" && v != "save" && v != "export" && v != "copy" && v != "totais")
                 return usage(
-                    "--only takes baseline, copy, ecd, ecf, ecd+store, ecf+store, save or export");
+                    "--only takes baseline, copy, ecd, ecf, ecd+store, ecf+store, save, export"
+                    " or totais");
             s.only = v;
         } else {
             return usage("unknown option " + a);
@@ -559,6 +570,7 @@ int main(int argc, char** argv) {
 #endif
     kinds.push_back({"save", save});
     kinds.push_back({"export ECD", exportEcd});
+    kinds.push_back({"totais LALUR+LACS", totals});
     if (!s.only.empty())
         kinds.erase(std::remove_if(kinds.begin(), kinds.end(),
                                    [&](const Kind& k) {

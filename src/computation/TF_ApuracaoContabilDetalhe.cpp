@@ -18,6 +18,7 @@
 #include "computation/AbaAssinantes.h"
 #include "computation/AbaFechamento.h"
 #include "computation/AbaGerais.h"
+#include "computation/AbaIrpjCsll.h"
 #include "computation/AbaLancamentosExtemporaneos.h"
 #include "computation/AbaY600.h"
 #include "computation/Controles.h"
@@ -190,7 +191,9 @@ void TF_ApuracaoContabilDetalhe::montaAbas() {
     tiposPrograma = new PainelSimNao(computation::tiposPrograma(), d);
     tiposPrograma->setObjectName("pnlTiposPrograma");
     tsTiposPrograma = rolagem(tiposPrograma, "tsTiposPrograma");
-    tsIrpjCsll = new QWidget;
+    irpjCsll = new AbaIrpjCsll(
+        apuracao_, [this] { return apFechada; }, [this] { salva(); });
+    tsIrpjCsll = irpjCsll;
     tsIrpjCsll->setObjectName("tsIrpjCsll");
 
     // Every page scrolls: the window fits a 1366x768 screen and every field
@@ -514,6 +517,7 @@ void TF_ApuracaoContabilDetalhe::AtivaDesativaCampos() {
         regraDataSituacao();
         regraEscrituracao();
     }
+    irpjCsll->AtivaDesativaBotoes();
     if (!edtDataInicial->text().remove('/').trimmed().isEmpty()) {
         auto* c = gerais->cbxCriterioReceita;
         auto* rtt = questionario->radio("ECF_OPT_EXT_RTT");
@@ -888,11 +892,18 @@ void TF_ApuracaoContabilDetalhe::pgcParametrosChange(int indice) {
         if (lista_.Data_Base.inTransaction()) lista_.Data_Base.commit();
         preparaConsolidacao();
     }
+    if (indice == kIrpj) irpjCsll->entra();
     preparaLalurLacs();
 }
 
 void TF_ApuracaoContabilDetalhe::preparaY600() {
     y600->prepara();
+}
+
+void TF_ApuracaoContabilDetalhe::preparaLalurLacs() {
+    // Only on the tab itself: preparing writes the record, which leaving for
+    // another tab must not do.
+    if (pgcParametros->currentIndex() == kIrpj) irpjCsll->prepara();
 }
 
 void TF_ApuracaoContabilDetalhe::pgcAssinantesChange(int indice) {

@@ -29,6 +29,7 @@ class AbaFechamento;
 class AbaGerais;
 class AbaLancamentosExtemporaneos;
 class AbaY600;
+class AbaIrpjCsll;
 class PainelSimNao;
 class TF_ApuracaoContabil;
 
@@ -97,6 +98,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     AbaFechamento* fechamento = nullptr;
     AbaY600* y600 = nullptr;
     AbaLancamentosExtemporaneos* extemporaneos = nullptr;
+    AbaIrpjCsll* irpjCsll = nullptr;
 
     ConsultasDetalhe consultas;
 
@@ -162,7 +164,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
 
     // Hooks of the tabs filled by their own windows.
     void preparaConsolidacao() {}
-    void preparaLalurLacs() {}
+    void preparaLalurLacs();
     void preparaY600();
 
     TF_ApuracaoContabil& lista_;

@@ -2,16 +2,14 @@
 // of both taxes (one without a standard code, which the windows and the file
 // leave out), and for the year and two months the lines of the four kinds a
 // line can be: Part B entries only, accounts only, both, neither.
-#include <cmath>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "hostdb/Query.h"
 #include "hostdb/demo/DemoChart.h"
 #include "hostdb/demo/DemoSql.h"
 #include "hostdb/demo/DemoTaxBooks.h"
+#include "hostdb/routines/LalurLacs.h"
 
 namespace hostdb::demo {
 namespace {
@@ -79,6 +77,12 @@ class LalurBuilder {
             lines(b, Date(year_, 1, 1), Date(year_, 3, 31), 3);
             lines(b, Date(year_, 1, 1), Date(year_, 6, 30), 6);
         }
+        // The year's automatic lines, as "Atualiza Totais" leaves them.
+        namespace ll = routines::LalurLacs;
+        ll::AtualizaTotalizadoresLaLur(c_, kEmpresaMatriz, Date(year_, 1, 1), Date(year_, 12, 31),
+                                       computation_);
+        ll::AtualizaTotalizadoresLacs(c_, kEmpresaMatriz, Date(year_, 1, 1), Date(year_, 12, 31),
+                                      computation_);
     }
 
   private:
@@ -126,33 +130,6 @@ class LalurBuilder {
             .asInt();
     }
 
-    // Signed movement (debit +) of an account in a period, closing entries
-    // left out, and the first entries behind it.
-    struct Movement {
-        int64_t cents = 0;
-        std::vector<int64_t> entries;
-    };
-    Movement movement(int64_t conta, const Date& ini, const Date& fin) {
-        Movement m;
-        const std::vector<std::pair<std::string, Value>> p = {
-            {"A", conta}, {"E", kEmpresaMatriz}, {"I", ini}, {"F", fin}};
-        const std::string from =
-            " FROM ITEM_LANCAMENTO_CONTABIL I JOIN LANCAMENTO_CONTABIL L"
-            " ON L.ID_LANCAMENTO_CONTABIL = I.ID_LANCAMENTO_CONTABIL"
-            " WHERE I.CODIGO_CONTA_CONTABIL = :A AND L.CODIGO_EMPRESA = :E"
-            " AND L.DATA >= :I AND L.DATA <= :F AND L.ORIGEM <> 9";
-        m.cents = std::llround(
-            c_.scalar("SELECT SUM(CASE WHEN I.TIPO = 'C' THEN -I.VALOR ELSE I.VALOR END)" + from, p)
-                .asDouble() *
-            100.0);
-        Query q(c_, "SELECT DISTINCT L.ID_LANCAMENTO_CONTABIL" + from +
-                        " ORDER BY L.ID_LANCAMENTO_CONTABIL");
-        for (const auto& [name, value] : p) q.bind(name, value);
-        for (q.open(); !q.eof() && m.entries.size() < 3; q.next())
-            m.entries.push_back(q.field(0).asInt());
-        return m;
-    }
-
     // The row of a line in a period, made when the period has none.
     int64_t lineRow(const Book& b, const char* code, const Date& ini, const Date& fin) {
         const std::string table = "APURACAO_" + b.tax;
@@ -185,6 +162,15 @@ class LalurBuilder {
             {{"V", money(cents)}, {"H", historico}, {"ID", row}});
     }
 
+    // A line with a breakdown valued as its window values it.
+    void valueLine(const Book& b, int64_t row, const char* historico) {
+        setLine(b, row, 0, historico);
+        if (b.tax == "LALUR")
+            routines::LalurLacs::AtualizaValorM300(c_, row);
+        else
+            routines::LalurLacs::AtualizaValorM350(c_, row);
+    }
+
     // A Part B entry of a line; its signed amount (debit +).
     int64_t parteBEntry(const Book& b, int64_t row, const char* conta, int64_t cents,
                         const char* tipo) {
@@ -198,51 +184,49 @@ class LalurBuilder {
         return std::string(tipo) == "C" ? -cents : cents;
     }
 
-    // An account of a line with the period's movement and its first entries;
-    // the signed movement (debit +), which for a result account counts as is.
-    int64_t accountEntry(const Book& b, int64_t row, const char* classificacao, const Date& ini,
-                         const Date& fin) {
+    // An account of a line with the period's movement and every entry behind
+    // it, as the line window adds one.
+    void accountEntry(const Book& b, int64_t row, const char* classificacao, const Date& ini,
+                      const Date& fin) {
+        namespace ll = routines::LalurLacs;
         const std::string table = "APURACAO_" + b.tax + "_CONTAS";
-        const std::string links = "APURACAO_" + b.tax + "_LANCAMENTOS";
         int64_t conta = account(classificacao);
-        Movement m = movement(conta, ini, fin);
+        ll::Movimento m =
+            ll::ValorMovimentadoPorContaContabilPeriodo(c_, kEmpresaMatriz, conta, ini, fin);
         int64_t id = c_.nextValue("SQ_" + table);
         insertRow(c_, table,
                   {{"ID_" + table, id},
                    {"ID_APURACAO_" + b.tax, row},
                    {"CODIGO_CONTA_CONTABIL", conta},
-                   {"VALOR", money(std::llabs(m.cents))},
-                   {"TIPO", m.cents < 0 ? "C" : "D"}});
-        for (int64_t e : m.entries)
-            insertRow(c_, links,
-                      {{"ID_" + links, c_.nextValue("SQ_" + links)},
-                       {"ID_" + table, id},
-                       {"NUMERO_LANCAMENTO", e}});
-        return m.cents;
+                   {"VALOR", m.valor},
+                   {"TIPO", m.sigla}});
+        if (b.tax == "LALUR")
+            ll::InsereLancamentosM312(c_, kEmpresaMatriz, conta, ini, fin, id);
+        else
+            ll::InsereLancamentosM362(c_, kEmpresaMatriz, conta, ini, fin, id);
     }
 
     // The four kinds of line in one period; `months` scales the typed values.
-    // Line values follow the window's rule for a line with a breakdown: the
-    // sum of its accounts and Part B entries, with the sign of the addition.
+    // A line with a breakdown is valued from it, as its window does.
     void lines(const Book& b, const Date& ini, const Date& fin, int months) {
         auto scaled = [&](int64_t cents) { return cents * months / 12; };
         // Accounts only: non-deductible parts of two expenses.
         int64_t row = lineRow(b, "6", ini, fin);
-        int64_t sum = accountEntry(b, row, conta::kTarifas, ini, fin) +
-                      accountEntry(b, row, conta::kComissoes, ini, fin);
-        setLine(b, row, sum, "Parcela indedutível de tarifas e comissões");
+        accountEntry(b, row, conta::kTarifas, ini, fin);
+        accountEntry(b, row, conta::kComissoes, ini, fin);
+        valueLine(b, row, "Parcela indedutível de tarifas e comissões");
         // Both: the depreciation booked as a provision, kept in Part B until it is deductible.
         row = lineRow(b, "7", ini, fin);
-        sum = accountEntry(b, row, conta::kDepreciacao, ini, fin) +
-              parteBEntry(b, row, b.provisao, scaled(1'200'000), "D");
-        setLine(b, row, sum, "Provisão para contingências trabalhistas do período");
+        accountEntry(b, row, conta::kDepreciacao, ini, fin);
+        parteBEntry(b, row, b.provisao, scaled(1'200'000), "D");
+        valueLine(b, row, "Provisão para contingências trabalhistas do período");
         // Neither: a value typed by the user.
         row = lineRow(b, "20", ini, fin);
         setLine(b, row, scaled(350'000), "Doação a entidade sem certificação");
         // Part B only: losses of earlier years used against this period's profit.
         row = lineRow(b, "173", ini, fin);
-        sum = parteBEntry(b, row, b.prejuizo, scaled(2'400'000), "C");
-        setLine(b, row, -sum, "Compensação limitada a 30% do lucro ajustado");
+        parteBEntry(b, row, b.prejuizo, scaled(2'400'000), "C");
+        valueLine(b, row, "Compensação limitada a 30% do lucro ajustado");
     }
 
     Connection& c_;
