@@ -155,7 +155,7 @@ DemonstracaoLucroDetalhes::DemonstracaoLucroDetalhes(Livro livro, hostdb::Connec
     grdLancamentos->setObjectName("grdLancamentos");
     grdLancamentos->setDataset(Q_Lancamentos.get());
     grdLancamentos->setColumns(
-        {{"NUMERO_LANCAMENTO", "Número do Lançamento Contábil", {}, true, 200},
+        {{"NUMERO_LANCAMENTO", "Número do Lançamento Contábil", {}, true, 230},
          {"DOCUMENTO", " Documento", {}, true, 120},
          {"COMPLEMENTO", " Complemento", {}, true, 250},
          {"VALOR", " Valor", ",0.00", true, 120},
@@ -176,7 +176,7 @@ DemonstracaoLucroDetalhes::DemonstracaoLucroDetalhes(Livro livro, hostdb::Connec
     lblSiglaLancamentos->setMinimumWidth(16);
     linhaTotal->addWidget(lblSiglaLancamentos);
     ll2->addLayout(linhaTotal);
-    lc->addWidget(gbLancamentos, 1);
+    lc->addWidget(gbLancamentos, 2);
     pgcDetalhes->addTab(tsContas, lalur ? "M310 - Contas Contábeis" : "M360 - Contas Contábeis");
 
     contasLancamentos_ = std::make_unique<framework::MestreDetalhe>(
@@ -201,7 +201,7 @@ DemonstracaoLucroDetalhes::DemonstracaoLucroDetalhes(Livro livro, hostdb::Connec
         // Taller while the accounts and their entries are shown.
         resize(width(), i == 1 ? 665 : 491);
     });
-    resize(900, 491);
+    resize(960, 491);
 }
 
 DemonstracaoLucroDetalhes::~DemonstracaoLucroDetalhes() {
@@ -221,7 +221,7 @@ void DemonstracaoLucroDetalhes::FormShow() {
     TF_DetailGrid5::FormShow();
     abreListas();
     pgcDetalhes->setCurrentIndex(0);
-    resize(width(), 491);
+    resize(960, 491);
 }
 
 void DemonstracaoLucroDetalhes::abreListas() {

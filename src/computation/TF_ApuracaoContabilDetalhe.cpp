@@ -20,6 +20,8 @@
 #include "computation/AbaFechamento.h"
 #include "computation/AbaGerais.h"
 #include "computation/AbaIrpjCsll.h"
+#include "computation/AbaLancamentosExtemporaneos.h"
+#include "computation/AbaY600.h"
 #include "computation/Controles.h"
 #include "computation/PainelSimNao.h"
 #include "computation/TF_ApuracaoContabil.h"
@@ -174,8 +176,17 @@ void TF_ApuracaoContabilDetalhe::montaAbas() {
     consolidacao = new AbaConsolidacao(apuracao_, [this] { salva(); });
     consolidacao->setObjectName("tsConsolidacao");
     tsConsolidacao = consolidacao;
+    y600 = new AbaY600(
+        apuracao_,
+        [this] { return ApuracaoFechada(apuracao_.value("ID_APURACAO_CONTABIL").asInt()); },
+        lista_.MASK_CPF, lista_.MASK_CNPJ);
+    (new QVBoxLayout(gerais->tsY600))->addWidget(y600);
     tsLancamentosExtemporaneos = new QWidget;
     tsLancamentosExtemporaneos->setObjectName("tsLancamentosExtemporaneos");
+    extemporaneos = new AbaLancamentosExtemporaneos(apuracao_, [this] {
+        return ApuracaoFechada(apuracao_.value("ID_APURACAO_CONTABIL").asInt());
+    });
+    (new QVBoxLayout(tsLancamentosExtemporaneos))->addWidget(extemporaneos);
     questionario = new PainelSimNao(computation::questionario(), d);
     questionario->setObjectName("pnlQuestionario");
     tsQuestionario = rolagem(questionario, "tsQuestionario");
@@ -311,6 +322,7 @@ void TF_ApuracaoContabilDetalhe::FormShow() {
     atualizaVersoes();
     consultas.reabreVersao(versaoEcf_.toStdString());
     preparaConsolidacao();
+    extemporaneos->abre();
 
     auto* a = gerais->tsAssinantes;
     for (auto* e : {a->contador.edtCnpjCpf, a->procurador.edtCnpjCpf, fechamento->edtTermoCnpjCpf})
@@ -889,6 +901,10 @@ void TF_ApuracaoContabilDetalhe::pgcParametrosChange(int indice) {
     }
     if (indice == kIrpj) irpjCsll->entra();
     preparaLalurLacs();
+}
+
+void TF_ApuracaoContabilDetalhe::preparaY600() {
+    y600->prepara();
 }
 
 void TF_ApuracaoContabilDetalhe::preparaLalurLacs() {

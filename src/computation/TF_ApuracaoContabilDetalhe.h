@@ -28,6 +28,8 @@ namespace computation {
 class AbaConsolidacao;
 class AbaFechamento;
 class AbaGerais;
+class AbaLancamentosExtemporaneos;
+class AbaY600;
 class AbaIrpjCsll;
 class PainelSimNao;
 class TF_ApuracaoContabil;
@@ -96,6 +98,8 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     PainelSimNao* tiposPrograma = nullptr;
     AbaFechamento* fechamento = nullptr;
     AbaConsolidacao* consolidacao = nullptr;
+    AbaY600* y600 = nullptr;
+    AbaLancamentosExtemporaneos* extemporaneos = nullptr;
     AbaIrpjCsll* irpjCsll = nullptr;
 
     ConsultasDetalhe consultas;
@@ -163,7 +167,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     // Hooks of the tabs filled by their own windows.
     void preparaConsolidacao();
     void preparaLalurLacs();
-    void preparaY600() {}
+    void preparaY600();
 
     TF_ApuracaoContabil& lista_;
     hostdb::Dataset& apuracao_;

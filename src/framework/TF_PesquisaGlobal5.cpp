@@ -132,13 +132,14 @@ void TF_PesquisaGlobal5::reopen() {
     if (!order_.empty()) lines.push_back(order_);
     Query->close();
     Query->setSql(joinSqlLines(lines));
+    for (const auto& [nome, valor] : params_) Query->setParam(nome, valor);
     if (!condition_.empty()) Query->setParam(kParametro, value_);
     Query->open();
 }
 
 hostdb::Value TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int DefaultField,
                                        int DefaultOperator, pgStyle Style,
-                                       const std::string& OrderField) {
+                                       const std::string& OrderField, Parametros Params) {
     if (!Query) throw std::logic_error("Pesquisa sem banco de dados");
     struct CloseQuery {
         hostdb::Dataset& q;
@@ -147,6 +148,7 @@ hostdb::Value TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, 
 
     // PostgreSQL before 16 wants a name for a subquery in FROM.
     sql_ = SQL;
+    params_ = std::move(Params);
     condition_.clear();
     value_ = hostdb::Value();
     QString order = QString::fromStdString(OrderField).trimmed();

@@ -2,6 +2,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/BaseForm.h"
 #include "framework/DBGrid.h"
@@ -31,9 +33,12 @@ class TF_PesquisaGlobal5 : public BaseForm {
 
     void setDatabase(hostdb::Connection& database);
 
-    // Positions count from 1; OrderField empty for no initial ordering.
+    // Positions count from 1; OrderField empty for no initial ordering. The
+    // statement's own parameters (":name") are bound to `Params`.
+    using Parametros = std::vector<std::pair<std::string, hostdb::Value>>;
     hostdb::Value Open(const std::string& SQL, int ResultField, int DefaultField,
-                       int DefaultOperator, pgStyle Style, const std::string& OrderField = {});
+                       int DefaultOperator, pgStyle Style, const std::string& OrderField = {},
+                       Parametros Params = {});
 
     // The comparison of a word search: the SQL operator and the value it is
     // bound to (the typed text trimmed, with LIKE's "%" where the operator
@@ -75,6 +80,7 @@ class TF_PesquisaGlobal5 : public BaseForm {
     void build();
     void reopen();
     std::string sql_;        // the caller's statement
+    Parametros params_;      // and its parameters
     std::string condition_;  // "WHERE <column> <operator> :PESQUISA", or empty
     hostdb::Value value_;    // what :PESQUISA is bound to
     std::string order_;      // "ORDER BY ...", or empty

@@ -65,6 +65,14 @@ class ApuracaoFixture {
     }
 
     hostdb::Connection& db() { return *conn_; }
+    // Another session on the same database: another user at another workstation.
+    std::unique_ptr<hostdb::Connection> outraSessao() {
+        hostdb::DatabaseLocation onde{path_, {}};
+        if (pg_) onde = {{}, pg_->connInfo()};
+        auto c = hostdb::openDatabase(onde, false);
+        c->session().userName = conn_->session().userName;
+        return c;
+    }
     bool noServidor() const { return pg_ != nullptr; }
 
     // A stored computation of company 1: open, annual, real profit, monthly

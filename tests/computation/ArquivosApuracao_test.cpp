@@ -557,14 +557,15 @@ class ArquivosApuracaoTest : public QObject {
         QTemporaryDir dir;
         ApuracaoFixture f{Demo{}};
         fecha2023(f);
-        // Block Y, near the end of the file, cannot read its partners.
-        if (pastaExiste) f.db().execute("DROP TABLE APURACAO_CONTABIL_SOCIOS");
         const QString caminho =
             pastaExiste ? dir.filePath("ECF.txt") : dir.filePath("nao-existe/ECF.txt");
         if (pastaExiste) escreve(caminho, "arquivo anterior\r\n");
         f.altera(2, [&] {
             auto* fe = f.detalhe().fechamento;
             fe->edtCaminhoECF->setText(caminho);
+            // Block Y, near the end of the file, cannot read its partners
+            // (gone after the window listed them).
+            if (pastaExiste) f.db().execute("DROP TABLE APURACAO_CONTABIL_SOCIOS");
             fe->btnGerarECF->click();
             QVERIFY(!f.detalhe().F_Mensagem->isVisible());
             QVERIFY(f.detalhe().B_Grava->isEnabled());

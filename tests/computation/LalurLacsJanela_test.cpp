@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -194,6 +195,45 @@ class LalurLacsJanelaTest : public QObject {
                          int64_t{0});
                 QCOMPARE(f.script.lastText(), QString("Deseja Excluir o Registro?"));
             }
+        });
+    }
+
+    // Quarterly: four pages of the calendar quarters, and "Atualiza Totais"
+    // works out the quarter of the active page only.
+    void trimestresAtualizaSoOAtivo() {
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2024, 3, 15), Date(2024, 12, 31), {{"ECF_FORMA_APURACAO", "T"}});
+        hostdb::Connection& db = f.db();
+        auto poe = [&](const Date& ini, const char* codigo, double v) {
+            db.execute(
+                "UPDATE APURACAO_LALUR SET VALOR = :V WHERE ID_APURACAO_CONTABIL = 101"
+                " AND DATA_INICIAL = :I AND ID_TIPO_LANCAMENTO_LALUR = (SELECT"
+                " ID_TIPO_LANCAMENTO_LALUR FROM TIPO_LANCAMENTO_LALUR WHERE CODIGO_LANCAMENTO = "
+                ":C)",
+                {{"V", v}, {"I", ini}, {"C", codigo}});
+        };
+        f.altera(101, [&] {
+            auto& d = f.detalhe();
+            d.pgcParametros->setCurrentIndex(kIrpj);
+            AbaParteA& aba = *d.irpjCsll->tsLalur;
+            const char* titulos[] = {"1º Trimestre", "2º Trimestre", "3º Trimestre",
+                                     "4º Trimestre"};
+            for (int i = 0; i < 4; ++i) {
+                QVERIFY(aba.pgcPeriodos->isTabVisible(i));
+                QCOMPARE(aba.pgcPeriodos->tabText(i), QString(titulos[i]));
+                QCOMPARE(aba.periodos[i].linhas->value("DATA_INICIAL").asDate(),
+                         Date(2024, i * 3 + 1, 1));
+            }
+            QCOMPARE(aba.periodos[2].linhas->value("DATA_FINAL").asDate(), Date(2024, 9, 30));
+            poe(Date(2024, 1, 1), "7", 40);
+            poe(Date(2024, 7, 1), "7", 15);
+            aba.pgcPeriodos->setCurrentIndex(2);
+            aba.periodos[2].B_AtualizaTotais->click();
+            QVERIFY(aba.lblAguarde->isHidden());
+            QCOMPARE(valorNaGrade(aba.periodos[2], "93"), 15.0);
+            QCOMPARE(valorNaGrade(aba.periodos[2], "175"), 15.0);
+            aba.periodos[0].linhas->refresh();
+            QCOMPARE(valorNaGrade(aba.periodos[0], "93"), 0.0);
         });
     }
 

@@ -185,40 +185,46 @@ Linhas leLinhas(Connection& c, const Tabelas& t, int64_t idApuracao, const Date&
     return l;
 }
 
-// Book movements M(c) of the referential codes a book asks for, in one pass
-// over the period: the company's items on result accounts (group 4), by
-// account; the accounts' referential codes valid in the period; and the
-// first characters of the result accounts that the period's closing entries
-// touch. A code whose accounts share no first character with those closing
-// entries moves nothing.
+// Book movements M(c) of the referential codes a book asks for, with three
+// queries for the whole period: the result accounts' (group 4) daily totals,
+// which hold every item, less the period's closing entries (ORIGEM 9) on
+// them; and the accounts' referential codes valid in the period. A code
+// moves only when an active account sharing its first character with a
+// closed result account is mapped to it.
 std::map<std::string, int64_t> movimentosReferenciais(Connection& c, int64_t empresa,
                                                       const Date& ini, const Date& fim,
                                                       const std::vector<std::string>& codigos) {
     std::map<int64_t, int64_t> porConta;
     {
         Query q(c,
-                "SELECT I.CODIGO_CONTA_CONTABIL, I.TIPO, SUM(I.VALOR)"
-                " FROM LANCAMENTO_CONTABIL L"
-                " JOIN ITEM_LANCAMENTO_CONTABIL I"
-                "  ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
-                " JOIN CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = I.CODIGO_CONTA_CONTABIL"
-                " WHERE L.CODIGO_EMPRESA = :EMPRESA AND L.DATA >= :INI AND L.DATA <= :FIM"
-                " AND L.ORIGEM <> 9 AND C.GRUPO_CONTAS = 4"
-                " GROUP BY I.CODIGO_CONTA_CONTABIL, I.TIPO");
+                "SELECT S.CODIGO_CONTA_CONTABIL, SUM(S.TOTAL_DEBITO), SUM(S.TOTAL_CREDITO)"
+                " FROM CONTA_CONTABIL C JOIN SALDO_CONTA S"
+                "  ON S.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL"
+                "  AND S.DATA >= :INI AND S.DATA <= :FIM"
+                " WHERE C.CODIGO_EMPRESA = :EMPRESA AND C.GRUPO_CONTAS = 4"
+                " GROUP BY S.CODIGO_CONTA_CONTABIL");
         q.bind("EMPRESA", empresa).bind("INI", ini).bind("FIM", fim);
-        for (q.open(); !q.eof(); q.next()) {
-            int64_t v = centavos(q.field(2));
-            porConta[q.field(0).asInt()] += q.field(1).asString() == "C" ? -v : v;
-        }
+        for (q.open(); !q.eof(); q.next())
+            porConta[q.field(0).asInt()] += centavos(q.field(1)) - centavos(q.field(2));
     }
     std::set<std::string> iniciaisEncerradas;
     {
-        Query q(c,
-                "SELECT DISTINCT SUBSTR(V.CLASSIFICACAO, 1, 1) FROM V_LANCAMENTO_CONTABIL V"
-                " WHERE V.CODIGO_EMPRESA = :EMPRESA AND V.DATA >= :INI AND V.DATA <= :FIM"
-                " AND V.ORIGEM = 9 AND V.ATIVA = 1 AND V.GRUPO_CONTAS = 4");
+        Query q(
+            c,
+            "SELECT I.CODIGO_CONTA_CONTABIL, C.ATIVA, SUBSTR(C.CLASSIFICACAO, 1, 1), I.TIPO,"
+            " SUM(I.VALOR) FROM LANCAMENTO_CONTABIL L"
+            " JOIN ITEM_LANCAMENTO_CONTABIL I"
+            "  ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
+            " JOIN CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = I.CODIGO_CONTA_CONTABIL"
+            " WHERE L.CODIGO_EMPRESA = :EMPRESA AND L.DATA >= :INI AND L.DATA <= :FIM"
+            " AND L.ORIGEM = 9 AND C.GRUPO_CONTAS = 4"
+            " GROUP BY I.CODIGO_CONTA_CONTABIL, C.ATIVA, SUBSTR(C.CLASSIFICACAO, 1, 1), I.TIPO");
         q.bind("EMPRESA", empresa).bind("INI", ini).bind("FIM", fim);
-        for (q.open(); !q.eof(); q.next()) iniciaisEncerradas.insert(q.field(0).asString());
+        for (q.open(); !q.eof(); q.next()) {
+            const int64_t v = centavos(q.field(4));
+            porConta[q.field(0).asInt()] -= q.field(3).asString() == "C" ? -v : v;
+            if (q.field(1).asInt() == 1) iniciaisEncerradas.insert(q.field(2).asString());
+        }
     }
     std::map<std::string, int64_t> m;
     for (const auto& codigo : codigos) m[codigo] = 0;

@@ -37,6 +37,16 @@ class LalurLacs : public RoutinesDb {
         entry(Date(2024, 5, 2), 1, {{430, 'D', 30}, {111, 'C', 30}});
         entry(Date(2024, 8, 20), 1, {{111, 'D', 100}, {440, 'C', 100}});
         entry(Date(2024, 9, 1), 1, {{450, 'D', 1000}, {111, 'C', 1000}});
+        // The daily totals again, with these entries.
+        exec("DELETE FROM SALDO_CONTA");
+        exec(
+            "INSERT INTO SALDO_CONTA (CODIGO_CONTA_CONTABIL, DATA, ID_FILIAL, TOTAL_DEBITO,"
+            " TOTAL_CREDITO) SELECT I.CODIGO_CONTA_CONTABIL, L.DATA, I.ID_FILIAL,"
+            " SUM(CASE WHEN I.TIPO = 'D' THEN I.VALOR ELSE 0 END),"
+            " SUM(CASE WHEN I.TIPO = 'C' THEN I.VALOR ELSE 0 END)"
+            " FROM ITEM_LANCAMENTO_CONTABIL I JOIN LANCAMENTO_CONTABIL L"
+            " ON L.ID_LANCAMENTO_CONTABIL = I.ID_LANCAMENTO_CONTABIL"
+            " GROUP BY I.CODIGO_CONTA_CONTABIL, L.DATA, I.ID_FILIAL");
     }
 
     void referencial(int id, const char* codigo, Value inicio, Value fim) {
