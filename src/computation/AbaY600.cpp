@@ -98,11 +98,13 @@ AbaY600::AbaY600(hostdb::Dataset& apuracao, std::function<bool()> fechada, QStri
     grdY600->setReadOnly(true);
     grdY600->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdY600->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grdY600->setColumns({{"DT_ALT_SOC", "Data Alteração no Quadro Societário", {}, true, 200},
-                         {"DT_FIM_SOC", "Data Fim Societário", {}, true, 130},
+    grdY600->setColumns({{"DT_ALT_SOC", "Data Alteração no Quadro Societário", {}, true, 250},
+                         {"DT_FIM_SOC", "Data Fim Societário", {}, true, 150},
                          {"CPF_CNPJ", "CPF/CNPJ", {}, true, 130},
                          {"NOM_EMP", "Nome", {}, true, 320},
                          {"QUALIF", "Qualificação", {}, true, 90}});
+    // A few rows in sight even at the foot of the general page.
+    grdY600->setMinimumHeight(150);
     l->addWidget(grdY600, 1);
 
     auto* lado = new QWidget(this);
