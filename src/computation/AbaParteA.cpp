@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "computation/AbaContasParteB.h"
 #include "computation/TF_Lacs_DemonstracaoLucro_Detalhes.h"
 #include "computation/TF_Lalur_DemonstracaoLucro_Detalhes.h"
 #include "framework/DBGrid.h"
@@ -81,6 +82,9 @@ AbaParteA::AbaParteA(Livro livro, hostdb::Dataset& apuracao, std::function<bool(
     pgcPeriodos->setObjectName("pgcPeriodos" + sufixo);
     lm->addWidget(pgcPeriodos, 1);
     for (int i = 0; i < 4; ++i) montaPagina(i);
+    tsM010 = new AbaContasParteB(livro, apuracao, fechada_);
+    pgcSubAbas->addTab(tsM010, lalur ? "M010 - Identificação da Conta na parte B do e-Lalur"
+                                     : "M010 - Identificação da Conta na Parte B do e-Lacs");
 
     Q_Atualiza = std::make_unique<hostdb::Dataset>(apuracao.connection(), sqlLinha(livro));
     const ll::Tabelas& t = ll::tabelas(livro);
@@ -163,6 +167,7 @@ void AbaParteA::AtivaDesativaBotoes() {
         periodos[i].B_AtualizaTotais->setEnabled(aberta);
         periodos[i].B_Copia->setEnabled(aberta);
     }
+    tsM010->AtivaDesativaBotoes();
 }
 
 void AbaParteA::selecionaPrimeiroPeriodo() {
@@ -207,6 +212,7 @@ void AbaParteA::montaGrades() {
 
 void AbaParteA::prepara() {
     if (apuracao_.value("DATA_INICIAL").isNull()) return;
+    tsM010->prepara();
     montaGrades();
     if (!periodos[0].linhas->isOpen() || !periodos[0].linhas->isEmpty()) return;
     const int tipo = apuracao_.value("ECF_FORMA_APURACAO").asString() != "A" ? 1 : 0;

@@ -18,6 +18,8 @@ class SpeedButton;
 
 namespace computation {
 
+class AbaContasParteB;
+
 // Part A of one book (the "LALUR" or the "LACS" inner tab of "IRPJ e CSLL"):
 // one grid of the official lines per period ("Anual" or the four quarters),
 // the line window behind the edit button and "Atualiza Totais".
@@ -42,6 +44,8 @@ class AbaParteA : public QWidget {
     QTabWidget* pgcPeriodos;
     std::array<Periodo, 4> periodos;
     QLabel* lblAguarde;
+    // "M010 - Identificação da Conta na parte B": the book's Part B accounts.
+    AbaContasParteB* tsM010;
     // The line being edited: its row with code and description (Q_AtualizaM300 / Q_AtualizaM350).
     std::unique_ptr<hostdb::Dataset> Q_Atualiza;
 

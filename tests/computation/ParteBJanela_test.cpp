@@ -1,0 +1,257 @@
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+
+#include "ApuracaoFixture.h"
+#include "computation/AbaContasParteB.h"
+#include "computation/AbaIrpjCsll.h"
+#include "computation/AbaParteA.h"
+#include "computation/TF_Lalur_IdentificacaoConta_Detalhes.h"
+#include "framework/DBNumberEdit.h"
+#include "framework/SpeedButton.h"
+#include "framework/TF_PesquisaGlobal5.h"
+#include "hostdb/Errors.h"
+#include "support/TestRegistry.h"
+
+using hostdb::Date;
+using hostdb::Value;
+using namespace computation;
+
+namespace {
+
+constexpr int kIrpj = 5;  // "IRPJ e CSLL" among the parameter tabs
+
+int64_t contas(hostdb::Connection& db, const char* tributo) {
+    return db
+        .scalar(
+            "SELECT COUNT(*) FROM APURACAO_LALUR_CONTAS_PARTEB WHERE ID_APURACAO_CONTABIL = 101"
+            " AND TIPO_TRIBUTO = :T",
+            {{"T", tributo}})
+        .asInt();
+}
+
+void padrao(hostdb::Connection& db, int64_t id, const char* codigo, const char* tributo,
+            const Value& fim) {
+    db.execute(
+        "INSERT INTO APURACAO_LALUR_TABELA_RFB (ID_APURACAO_LALUR_TABELA_RFB, CODIGO_TABELA_RFB,"
+        " DESCRICAO, TRIBUTO, DATA_INICIO_VIGENCIA, DATA_FIM_VIGENCIA)"
+        " VALUES (:ID, :C, :D, :T, :I, :F)",
+        {{"ID", id},
+         {"C", codigo},
+         {"D", std::string("Descrição de ") + codigo},
+         {"T", tributo},
+         {"I", Date(2014, 1, 1)},
+         {"F", fim}});
+}
+
+// Fills the account window's row as the user would type it.
+void preenche(TF_Lalur_IdentificacaoConta_Detalhes* j, const char* codigo, const char* padrao) {
+    hostdb::Dataset& d = *j->MainTable;
+    d.setValue("CODIGO_CONTA", codigo);
+    d.setValue("DESCRICAO", "CONTA " + std::string(codigo));
+    d.setValue("CODIGO_TABELA_RFB", padrao);
+    j->DBE_CodigoPadraoParteBExit();
+}
+
+}  // namespace
+
+// The Part B accounts (M010) of the LALUR and LACS tabs and their window.
+class ParteBJanelaTest : public QObject {
+    Q_OBJECT
+  private slots:
+    // Without the official table the standard code is typed by hand, and the
+    // window says so; the checks of the save, the creation-date rule and the
+    // tax of the inner tab.
+    void contaComCodigoDigitadoAMao() {
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2024, 1, 1), Date(2024, 12, 31));
+        hostdb::Connection& db = f.db();
+        f.altera(101, [&] {
+            auto& d = f.detalhe();
+            d.pgcParametros->setCurrentIndex(kIrpj);
+            AbaIrpjCsll& irpj = *d.irpjCsll;
+            irpj.pgcIrpjCsll->setCurrentWidget(irpj.tsLacs);
+            AbaContasParteB& m010 = *irpj.tsLacs->tsM010;
+            irpj.tsLacs->pgcSubAbas->setCurrentWidget(&m010);
+            QCOMPARE(m010.CXG_M010->objectName(), QString("CX_M010_Lacs"));
+            QVERIFY(m010.B_AddM010->isEnabled());
+            QVERIFY(!m010.B_ModM010->isEnabled());
+            f.script.drive([&](QDialog* w) {
+                auto* j = dynamic_cast<TF_Lalur_IdentificacaoConta_Detalhes*>(w);
+                QVERIFY(j);
+                QVERIFY(j->lblTabelaVazia->isVisible());
+                QVERIFY(j->lblDescricaoPadrao->text().isEmpty());
+                hostdb::Dataset& c = *j->MainTable;
+                QCOMPARE(c.value("TIPO_TRIBUTO").asString(), std::string("C"));
+                QCOMPARE(c.value("TIPO").asString(), std::string("C"));
+                QCOMPARE(c.value("SALDO_INICIAL").asDouble(), 0.0);
+                // Each check in its turn keeps the window open.
+                j->B_Grava->click();
+                QCOMPARE(f.script.lastText(), QString("Por favor, informe o Código Conta!"));
+                c.setValue("CODIGO_CONTA", "PREJ-24");
+                j->B_Grava->click();
+                QCOMPARE(f.script.lastText(), QString("Por favor, informe a Descrição!"));
+                c.setValue("DESCRICAO", "BASE NEGATIVA");
+                c.setValue("DATA_CRIACAO", Value());
+                j->B_Grava->click();
+                QCOMPARE(f.script.lastText(), QString("Por favor, informe a Data de Criação!"));
+                // The creation-date rule: within the period the balance is 0 and closed.
+                c.setValue("SALDO_INICIAL", 500.0);
+                c.setValue("DATA_CRIACAO", Date(2024, 3, 15));
+                j->DTEDT_CriacaoExit();
+                QCOMPARE(c.value("SALDO_INICIAL").asDouble(), 0.0);
+                QVERIFY(!j->DBE_SaldoInicial->isEnabled());
+                c.setValue("DATA_CRIACAO", Date(2023, 12, 31));
+                j->DTEDT_CriacaoExit();
+                QVERIFY(j->DBE_SaldoInicial->isEnabled());
+                c.setValue("SALDO_INICIAL", 1000.0);
+                j->B_Grava->click();
+                QCOMPARE(f.script.lastText(),
+                         QString("Por favor, informe o Código Padrão da Parte B!"));
+                c.setValue("CODIGO_TABELA_RFB", "81.05");
+                j->DBE_CodigoPadraoParteBExit();
+                QCOMPARE(j->lblDescricaoPadrao->text(), QString("Código informado à mão"));
+                c.setValue("TIPO", "D");
+                j->ConfiguraLabelTipo();
+                QCOMPARE(j->lblTipo->text(),
+                         QString("Para prejuízos ou valores que reduzam o lucro real em períodos "
+                                 "subsequentes."));
+                j->B_Grava->click();
+            });
+            m010.B_AddM010->click();
+            QCOMPARE(contas(db, "C"), int64_t{1});
+            QCOMPARE(contas(db, "I"), int64_t{0});
+            QCOMPARE(m010.Q_M010.recordCount(), 1);
+            QCOMPARE(m010.Q_M010.value("CODIGO_TABELA_RFB").asString(), std::string("81.05"));
+            QCOMPARE(m010.Q_M010.value("SALDO_INICIAL").asDouble(), 1000.0);
+            QVERIFY(m010.B_ModM010->isEnabled());
+            // Only on the LACS tab.
+            irpj.pgcIrpjCsll->setCurrentWidget(irpj.tsLalur);
+            QCOMPARE(irpj.tsLalur->tsM010->Q_M010.recordCount(), 0);
+            QVERIFY(!irpj.tsLalur->tsM010->B_ExcluiM010->isEnabled());
+            // The typed code is recorded once and reused.
+            QCOMPARE(db.scalar("SELECT COUNT(*) FROM APURACAO_LALUR_TABELA_RFB").asInt(),
+                     int64_t{1});
+        });
+    }
+
+    // With the official table: an unknown code is refused, the search offers
+    // the codes valid at the end of the computation, an expired one is still
+    // accepted when typed.
+    void contaComTabelaOficial() {
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2024, 1, 1), Date(2024, 12, 31));
+        hostdb::Connection& db = f.db();
+        padrao(db, 1, "10.001", "I", Value());
+        padrao(db, 2, "20.001", "A", Value(Date(2020, 12, 31)));
+        f.altera(101, [&] {
+            auto& d = f.detalhe();
+            d.pgcParametros->setCurrentIndex(kIrpj);
+            AbaContasParteB& m010 = *d.irpjCsll->tsLalur->tsM010;
+            f.script.drive([&](QDialog* w) {
+                auto* j = dynamic_cast<TF_Lalur_IdentificacaoConta_Detalhes*>(w);
+                QVERIFY(!j->lblTabelaVazia->isVisible());
+                bool parou = false;
+                try {
+                    preenche(j, "PF-24", "99.999");
+                } catch (const hostdb::Abort&) {
+                    parou = true;
+                }
+                QVERIFY(parou);
+                QCOMPARE(f.script.lastText(),
+                         QString("Código não encontrado, por favor, verifique!"));
+                QVERIFY(j->MainTable->value("ID_APURACAO_LALUR_TABELA_RFB").isNull());
+                QStringList oferecidos;
+                f.script.drive([&](QDialog* s) {
+                    auto* p = static_cast<framework::TF_PesquisaGlobal5*>(s);
+                    for (int r = 0; r < p->Query->recordCount(); ++r)
+                        oferecidos << QString::fromStdString(p->Query->valueAt(r, 0).asString());
+                    QCOMPARE(p->Query->valueAt(0, 2).asString(), std::string("IRPJ"));
+                    p->B_OK->click();
+                });
+                j->B_CodPadraoParteBClick();
+                QCOMPARE(oferecidos, QStringList{"10.001"});
+                QCOMPARE(j->MainTable->value("ID_APURACAO_LALUR_TABELA_RFB").asInt(), int64_t{1});
+                QCOMPARE(j->lblDescricaoPadrao->text(), QString("Descrição de 10.001"));
+                // Expired, typed: taken.
+                preenche(j, "PF-24", "20.001");
+                QCOMPARE(j->MainTable->value("ID_APURACAO_LALUR_TABELA_RFB").asInt(), int64_t{2});
+                j->B_Grava->click();
+            });
+            m010.B_AddM010->click();
+            QCOMPARE(contas(db, "I"), int64_t{1});
+            QCOMPARE(m010.Q_M010.value("CODIGO_TABELA_RFB").asString(), std::string("20.001"));
+            QCOMPARE(db.scalar("SELECT COUNT(*) FROM APURACAO_LALUR_TABELA_RFB").asInt(),
+                     int64_t{2});
+        });
+    }
+
+    // An account an entry still uses is not deleted; a free one is.
+    void excluiContaEmUso() {
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2024, 1, 1), Date(2024, 12, 31));
+        hostdb::Connection& db = f.db();
+        padrao(db, 1, "10.001", "I", Value());
+        for (int64_t id : {7001, 7002})
+            db.execute(
+                "INSERT INTO APURACAO_LALUR_CONTAS_PARTEB (ID_LALUR_CONTAS_PARTEB,"
+                " ID_APURACAO_CONTABIL, CODIGO_CONTA, DESCRICAO, DATA_CRIACAO,"
+                " ID_APURACAO_LALUR_TABELA_RFB, SALDO_INICIAL, TIPO, TIPO_TRIBUTO)"
+                " VALUES (:ID, 101, :C, 'CONTA', :D, 1, 10, 'D', 'I')",
+                {{"ID", id}, {"C", "C" + std::to_string(id)}, {"D", Date(2023, 12, 31)}});
+        f.altera(101, [&] {
+            auto& d = f.detalhe();
+            d.pgcParametros->setCurrentIndex(kIrpj);
+            AbaParteA& lalur = *d.irpjCsll->tsLalur;
+            // An entry of a line on the first account.
+            QVERIFY(lalur.periodos[0].linhas->locate("CODIGO_LANCAMENTO", "6"));
+            db.execute(
+                "INSERT INTO APURACAO_LALUR_LANC_PARTEB (ID_APURACAO_LALUR_LANC_PARTEB,"
+                " ID_APURACAO_LALUR, ID_APURACAO_LALUR_C_PARTEB, VALOR, TIPO)"
+                " VALUES (1, :L, 7001, 5, 'D')",
+                {{"L", lalur.periodos[0].linhas->value("ID_APURACAO_LALUR")}});
+            AbaContasParteB& m010 = *lalur.tsM010;
+            QCOMPARE(m010.Q_M010.recordCount(), 2);
+            QVERIFY(m010.Q_M010.locate("ID_LALUR_CONTAS_PARTEB", int64_t{7001}));
+            f.script.answer(framework::mrYes);
+            m010.B_ExcluiM010->click();
+            QCOMPARE(f.script.messages().size(), size_t{2});
+            // The database's refusal, on either server.
+            QVERIFY2(f.script.lastText().contains("foreign key", Qt::CaseInsensitive),
+                     qPrintable(f.script.lastText()));
+            QCOMPARE(contas(db, "I"), int64_t{2});
+            QCOMPARE(m010.Q_M010.recordCount(), 2);
+            QVERIFY(m010.Q_M010.locate("ID_LALUR_CONTAS_PARTEB", int64_t{7002}));
+            f.script.answer(framework::mrYes);
+            m010.B_ExcluiM010->click();
+            QCOMPARE(contas(db, "I"), int64_t{1});
+            QCOMPARE(m010.Q_M010.recordCount(), 1);
+        });
+    }
+
+    // A closed computation: no button of either M010 tab, whatever tab is shown.
+    void apuracaoFechadaSemBotoes() {
+        ApuracaoFixture f;
+        f.apuracao(101, Date(2024, 1, 1), Date(2024, 12, 31),
+                   {{"DATA_FECHAMENTO", Date(2025, 1, 10)}, {"USUARIO_FECHAMENTO", "X"}});
+        f.altera(101, [&] {
+            auto& d = f.detalhe();
+            d.pgcParametros->setCurrentIndex(kIrpj);
+            AbaIrpjCsll& irpj = *d.irpjCsll;
+            for (AbaParteA* aba : {irpj.tsLacs, irpj.tsLalur, irpj.tsLacs}) {
+                irpj.pgcIrpjCsll->setCurrentWidget(aba);
+                for (AbaParteA* a : {irpj.tsLalur, irpj.tsLacs}) {
+                    QVERIFY(!a->tsM010->B_AddM010->isEnabled());
+                    QVERIFY(!a->tsM010->B_ModM010->isEnabled());
+                    QVERIFY(!a->tsM010->B_ExcluiM010->isEnabled());
+                }
+            }
+            const size_t janelas = f.script.modalRuns().size();
+            irpj.tsLalur->tsM010->B_AddM010Click();
+            QCOMPARE(f.script.modalRuns().size(), janelas);
+        });
+    }
+};
+
+static RegisterTest<ParteBJanelaTest> registro;
+#include "ParteBJanela_test.moc"
