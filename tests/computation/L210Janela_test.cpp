@@ -264,6 +264,38 @@ class L210JanelaTest : public QObject {
         QCOMPARE(valor(db, 21, Date(2024, 7, 1), "2"), 300.0);
         QVERIFY(!db.inTransaction());
 
+        // A copy failing halfway (the second of two missing lines cannot be
+        // written) leaves the destination as it was.
+        const char* const semLinhas =
+            "DELETE FROM APURACAO_L210 WHERE ID_APURACAO_CONTABIL = 21 AND DATA_INICIAL = :I"
+            " AND ID_TIPO_LANCAMENTO_L210 IN (SELECT ID_TIPO_LANCAMENTO_L210 FROM"
+            " TIPO_LANCAMENTO_L210 WHERE CODIGO_LANCAMENTO IN ('3', '4'))";
+        db.execute(semLinhas, {{"I", Date(2024, 7, 1)}});
+        grava(db, 20, "2", 500);
+        const int64_t proximo = db.nextValue("SQ_APURACAO_L210") + 2;
+        db.execute(
+            "INSERT INTO APURACAO_L210 (ID_APURACAO_L210, ID_APURACAO_CONTABIL,"
+            " ID_TIPO_LANCAMENTO_L210, DATA_INICIAL, DATA_FINAL, VALOR) SELECT :N, 22,"
+            " MIN(ID_TIPO_LANCAMENTO_L210), :I, :I, 0 FROM TIPO_LANCAMENTO_L210",
+            {{"N", proximo}, {"I", Date(2023, 1, 1)}});
+        auto linhasQ3 = [&] {
+            return db
+                .scalar(
+                    "SELECT COUNT(*) FROM APURACAO_L210 WHERE ID_APURACAO_CONTABIL = 21"
+                    " AND DATA_INICIAL = :I",
+                    {{"I", Date(2024, 7, 1)}})
+                .asInt();
+        };
+        const int64_t antes = linhasQ3();
+        f.script.clear();
+        f.script.answer(framework::mrYes);
+        w.B_Copiar->click();
+        QVERIFY(f.script.lastText() != QString("Cópia efetuada com sucesso!"));
+        QCOMPARE(linhasQ3(), antes);
+        QCOMPARE(valor(db, 21, Date(2024, 7, 1), "2"), 300.0);
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(recalculadas.size(), size_t(2));
+
         // Within the same quarterly computation the source quarter is not offered.
         CopiaParametrizacao::Origem q{21, Date(2024, 1, 1), Date(2024, 12, 31), "T", 1};
         TF_Copiar_Parametrizacao_L210 w2(db, q, [](int64_t, const Date&, const Date&, int64_t) {},
