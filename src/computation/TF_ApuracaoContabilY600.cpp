@@ -39,8 +39,10 @@ const char* const kSqlQualificacaoRespLegal =
     "WHERE IND_QUALIF_SOCIO = :IND_QUALIF_SOCIO\n"
     "ORDER BY CODIGO, IND_QUALIF_SOCIO";
 
+// The code as text: the word search compares text on both databases.
 const char* const kSqlPaises =
-    "SELECT CODIGO_PAIS AS \"Código Pais\", CODIGO_SISCOMEX AS \"Código SISCOMEX\",\n"
+    "SELECT CODIGO_PAIS AS \"Código Pais\",\n"
+    "       CAST(CODIGO_SISCOMEX AS VARCHAR(10)) AS \"Código SISCOMEX\",\n"
     "       DESCRICAO AS \"Descrição\"\n"
     "FROM PAIS WHERE CODIGO_SISCOMEX IS NOT NULL ORDER BY DESCRICAO";
 

@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -14,6 +16,7 @@
 #include "framework/DBNumberEdit.h"
 #include "framework/DBRadioGroup.h"
 #include "framework/SpeedButton.h"
+#include "framework/TF_PesquisaGlobal5.h"
 #include "hostdb/Query.h"
 #include "support/TestRegistry.h"
 
@@ -206,8 +209,18 @@ class SociosY600Test : public QObject {
                 QVERIFY(codigos(j.cmbqualif).contains("02"));
                 QVERIFY(!codigos(j.cmbqualif).contains("06"));
 
-                digita(j.edtPais, "607");
+                // F3 searches the country by its SISCOMEX code.
+                f.script.drive([&](QDialog* w) {
+                    auto* p = static_cast<TF_PesquisaGlobal5*>(w);
+                    QCOMPARE(p->ComboBox1->currentText(), QString("Código SISCOMEX"));
+                    QCOMPARE(p->ComboBox2->currentText(), QString("Contendo"));
+                    p->Word_Search->setText("607");
+                    p->B_Localiza->click();  // one row: taken at once
+                });
+                j.edtPais->setFocus();
+                QTest::keyClick(j.edtPais, Qt::Key_F3);
                 QCOMPARE(j.edtPaisDescricao->text(), QString("Portugal"));
+                QCOMPARE(aba.Q_Y600.value("PAIS_CODIGO_SISCOMEX").asInt(), int64_t(607));
                 j.rbtind_qualif->button(2)->click();
                 // The accountant of the fixture is a director (203): the
                 // officers come too.
