@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "computation/AbaAssinantes.h"
+#include "computation/AbaConsolidacao.h"
 #include "computation/AbaFechamento.h"
 #include "computation/AbaGerais.h"
 #include "computation/AbaIrpjCsll.h"
@@ -172,13 +173,14 @@ void TF_ApuracaoContabilDetalhe::montaAbas() {
 
     gerais = new AbaGerais(d, consultas);
     gerais->setObjectName("tsGerais");
+    consolidacao = new AbaConsolidacao(apuracao_, [this] { salva(); });
+    consolidacao->setObjectName("tsConsolidacao");
+    tsConsolidacao = consolidacao;
     y600 = new AbaY600(
         apuracao_,
         [this] { return ApuracaoFechada(apuracao_.value("ID_APURACAO_CONTABIL").asInt()); },
         lista_.MASK_CPF, lista_.MASK_CNPJ);
     (new QVBoxLayout(gerais->tsY600))->addWidget(y600);
-    tsConsolidacao = new QWidget;
-    tsConsolidacao->setObjectName("tsConsolidacao");
     tsLancamentosExtemporaneos = new QWidget;
     tsLancamentosExtemporaneos->setObjectName("tsLancamentosExtemporaneos");
     extemporaneos = new AbaLancamentosExtemporaneos(apuracao_, [this] {
@@ -512,6 +514,7 @@ void TF_ApuracaoContabilDetalhe::AtivaDesativaCampos() {
             w->setEnabled(!f);
         }
     }
+    consolidacao->ativaBotoes(!f);
     if (!f) {
         regraScp();
         regraDataSituacao();
@@ -869,6 +872,10 @@ void TF_ApuracaoContabilDetalhe::btnFecharClick() {
 }
 
 // ---------------------------------------------------------------- tabs
+
+void TF_ApuracaoContabilDetalhe::preparaConsolidacao() {
+    consolidacao->prepara(!fechada());
+}
 
 void TF_ApuracaoContabilDetalhe::pgcParametrosChange(int indice) {
     if (mudandoAba_) return;

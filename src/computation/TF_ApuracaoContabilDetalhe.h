@@ -25,6 +25,7 @@ class TF_Mensagem;
 
 namespace computation {
 
+class AbaConsolidacao;
 class AbaFechamento;
 class AbaGerais;
 class AbaLancamentosExtemporaneos;
@@ -96,6 +97,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     PainelSimNao* questionario = nullptr;
     PainelSimNao* tiposPrograma = nullptr;
     AbaFechamento* fechamento = nullptr;
+    AbaConsolidacao* consolidacao = nullptr;
     AbaY600* y600 = nullptr;
     AbaLancamentosExtemporaneos* extemporaneos = nullptr;
     AbaIrpjCsll* irpjCsll = nullptr;
@@ -163,7 +165,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     int anoInicial() const;
 
     // Hooks of the tabs filled by their own windows.
-    void preparaConsolidacao() {}
+    void preparaConsolidacao();
     void preparaLalurLacs();
     void preparaY600();
 

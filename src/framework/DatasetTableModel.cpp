@@ -101,6 +101,11 @@ int DatasetTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(columns().size());
 }
 
+RowStyle DatasetTableModel::styleOf(int row, const std::string& field) const {
+    if (cellStyle) return cellStyle(row, field);
+    return rowStyle ? rowStyle(row) : RowStyle{};
+}
+
 QVariant DatasetTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !open() || index.column() >= columnCount()) return {};
     const GridColumn& col = columns()[index.column()];
@@ -121,24 +126,20 @@ QVariant DatasetTableModel::data(const QModelIndex& index, int role) const {
                                        (number ? Qt::AlignRight : Qt::AlignLeft));
         }
         case Qt::FontRole:
-            if (rowStyle && rowStyle(index.row()).bold) {
+            if (styleOf(index.row(), col.field).bold) {
                 QFont f;
                 f.setBold(true);
                 return f;
             }
             return {};
-        case Qt::ForegroundRole:
-            if (rowStyle) {
-                QColor c = rowStyle(index.row()).foreground;
-                if (c.isValid()) return c;
-            }
-            return {};
-        case Qt::BackgroundRole:
-            if (rowStyle) {
-                QColor c = rowStyle(index.row()).background;
-                if (c.isValid()) return c;
-            }
-            return {};
+        case Qt::ForegroundRole: {
+            QColor c = styleOf(index.row(), col.field).foreground;
+            return c.isValid() ? QVariant(c) : QVariant();
+        }
+        case Qt::BackgroundRole: {
+            QColor c = styleOf(index.row(), col.field).background;
+            return c.isValid() ? QVariant(c) : QVariant();
+        }
         default:
             return {};
     }

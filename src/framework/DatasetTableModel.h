@@ -41,6 +41,9 @@ class DatasetTableModel : public QAbstractTableModel {
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool readOnly() const { return readOnly_; }
     std::function<RowStyle(int row)> rowStyle;
+    // How one cell is drawn, when a rule looks at a single column; it wins over
+    // rowStyle.
+    std::function<RowStyle(int row, const std::string& field)> cellStyle;
     // A column worked out from the row instead of read from the dataset: the
     // column's field only names it; shown and exported like the others.
     void setCalculated(const std::string& field, std::function<hostdb::Value(int row)> fn);
@@ -58,6 +61,7 @@ class DatasetTableModel : public QAbstractTableModel {
     void currentRowChanged(int row);
 
   private:
+    RowStyle styleOf(int row, const std::string& field) const;
     bool alive() const { return ds_ && !token_.expired(); }
     bool open() const { return alive() && ds_->isOpen(); }
     void onEvent(hostdb::DataEvent e);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "EcdFixture.h"
 #include "hostdb/demo/DemoCompany.h"
@@ -80,7 +81,17 @@ TEST_F(EcdDemo, ConsolidatedYearOfTheDemoCompany) {
     checkWholeFile(recs);
     checkBooks(recs);
     EXPECT_FALSE(only(recs, "K300").empty());
-    EXPECT_FALSE(only(recs, "K100").empty());
+    // What the validator cross-checks in block K: the declarant heads K100,
+    // every K210 company is in K100, every K300 account is an analytic K200.
+    auto k100 = only(recs, "K100");
+    ASSERT_GE(k100.size(), 2u);
+    EXPECT_EQ(k100[0][2], std::to_string(hostdb::demo::kEmpresaMatriz));
+    std::set<std::string> empresas, analiticas;
+    for (const auto& r : k100) empresas.insert(r[2]);
+    for (const auto& r : only(recs, "K200"))
+        if (r[2] == "A") analiticas.insert(r[4]);
+    for (const auto& r : only(recs, "K210")) EXPECT_TRUE(empresas.count(r[1])) << r[1];
+    for (const auto& r : only(recs, "K300")) EXPECT_TRUE(analiticas.count(r[1])) << r[1];
 }
 
 // The journal written on a second session of the database gives the file the
