@@ -1,5 +1,7 @@
+#include <QFile>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "ApuracaoFixture.h"
@@ -14,6 +16,7 @@
 #include "framework/SpeedButton.h"
 #include "framework/TF_PesquisaGlobal5.h"
 #include "hostdb/Errors.h"
+#include "sped/ecf/EcfGenerator.h"
 #include "support/TestRegistry.h"
 
 using hostdb::Date;
@@ -92,6 +95,23 @@ void lancamento(hostdb::Connection& db, AbaParteA::Livro livro, int64_t id, int6
     db.execute("INSERT INTO " + t.parteB + " (ID_" + t.parteB + ", ID_" + t.linha + ", " +
                    t.parteBConta + ", VALOR, TIPO) VALUES (:ID, :L, :C, :V, :T)",
                {{"ID", id}, {"L", linha}, {"C", conta}, {"V", valor}, {"T", tipo}});
+}
+
+// The records of the computation's ECF, fields without the register's bars.
+std::vector<QStringList> ecf(hostdb::Connection& db, int64_t apuracao) {
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath("ECF.txt");
+    auto g = sped::ecf::createEcfGenerator("0010", db, nullptr);
+    g->GerarArquivoECF(arquivo.toStdString(), 1, apuracao);
+    std::vector<QStringList> r;
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) return r;
+    while (!f.atEnd()) {
+        QStringList campos = QString::fromLatin1(f.readLine()).trimmed().split('|');
+        if (campos.size() < 3) continue;
+        r.push_back(campos.mid(1, campos.size() - 2));
+    }
+    return r;
 }
 
 }  // namespace
@@ -445,6 +465,68 @@ class ParteBJanelaTest : public QObject {
                          .asInt(),
                      int64_t{1});
         });
+    }
+
+    // On the demo: an account made in the window and an entry posted to it
+    // from a LALUR line reach the next ECF as M010 and M305.
+    void contaELancamentoNoEcf() {
+        ApuracaoFixture f{Demo{}};
+        hostdb::Connection& db = f.db();
+        const int64_t aberta = db.scalar(
+                                     "SELECT MIN(ID_APURACAO_CONTABIL) FROM APURACAO_CONTABIL"
+                                     " WHERE CODIGO_EMPRESA = 1 AND DATA_FECHAMENTO IS NULL")
+                                   .asInt();
+        f.altera(aberta, [&] {
+            auto& d = f.detalhe();
+            d.pgcParametros->setCurrentIndex(kIrpj);
+            AbaParteA& lalur = *d.irpjCsll->tsLalur;
+            AbaContasParteB& m010 = *lalur.tsM010;
+            const int antes = m010.Q_M010.recordCount();
+            f.script.drive([&](QDialog* w) {
+                auto* j = dynamic_cast<TF_Lalur_IdentificacaoConta_Detalhes*>(w);
+                preenche(j, "NOVA-PB", "20.001");
+                j->MainTable->setValue("DATA_CRIACAO", Date(2000, 1, 1));
+                j->MainTable->setValue("SALDO_INICIAL", 300.0);
+                j->MainTable->setValue("TIPO", "D");
+                j->B_Grava->click();
+            });
+            m010.B_AddM010->click();
+            QCOMPARE(m010.Q_M010.recordCount(), antes + 1);
+            QVERIFY(lalur.periodos[0].linhas->locate("CODIGO_LANCAMENTO", "6"));
+            f.script.drive([&](QDialog* w) {
+                auto* linha = dynamic_cast<DemonstracaoLucroDetalhes*>(w);
+                f.script.drive([&](QDialog* w2) {
+                    auto* j = dynamic_cast<TF_Detalhes_ParteB*>(w2);
+                    j->MainTable->setValue("CODIGO_CONTA", "NOVA-PB");
+                    j->edtCodigoExit();
+                    QCOMPARE(j->edtDisponivel->text(), QString("300,00"));
+                    QCOMPARE(j->lblLetraDisponivel->text(), QString("D"));
+                    j->MainTable->setValue("VALOR", 120.0);
+                    j->MainTable->setValue("TIPO", "C");
+                    j->B_Grava->click();
+                });
+                linha->B_AddParteB->click();
+                linha->B_Grava->click();
+            });
+            lalur.periodos[0].B_Altera->click();
+        });
+        QStringList m010Linha, m305;
+        bool periodo = false, linha6 = false;
+        for (const QStringList& r : ecf(db, aberta)) {
+            if (r[0] == "M010" && r.value(1) == "NOVA-PB") m010Linha = r;
+            if (r[0] == "M030") periodo = r.value(3) == "A00";
+            if (r[0] == "M300") linha6 = periodo && r.value(1) == "6";
+            if (r[0] == "M305" && linha6 && r.value(1) == "NOVA-PB") m305 = r;
+        }
+        QCOMPARE(m010Linha.value(3), QString("01012000"));
+        QCOMPARE(m010Linha.value(4), QString("20.001"));
+        QCOMPARE(m010Linha.value(6), QString("I"));
+        auto numero = [](const QString& t) { return QString(t).replace(',', '.').toDouble(); };
+        QCOMPARE(numero(m010Linha.value(7)), 300.0);
+        QCOMPARE(m010Linha.value(8), QString("D"));
+        QCOMPARE(m305.value(1), QString("NOVA-PB"));
+        QCOMPARE(numero(m305.value(2)), 120.0);
+        QCOMPARE(m305.value(3), QString("C"));
     }
 
     // A closed computation: no button of either M010 tab, whatever tab is shown.
