@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include "computation/Controles.h"
 #include "computation/PesquisasConsolidacao.h"
 #include "computation/TF_ApuracaoContabilEmpresaConsolidada.h"
 #include "computation/TF_ApuracaoContabilPlanoContasConsolidado.h"
@@ -71,18 +72,6 @@ const char* kPlanoContas =
     "  FROM CONTA_CONTABIL A WHERE A.CODIGO_EMPRESA = :EMPRESA1 AND A.ATIVA = 1) P"
     " ON P.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL"
     " WHERE C.CODIGO_EMPRESA = :EMPRESA2 AND C.ATIVA = 1 ORDER BY C.CLASSIFICACAO";
-
-// A pop-up item with its shortcut, active while its grid has the focus.
-QAction* item(QMenu* m, QWidget* grade, const char* nome, const QString& texto, QKeySequence tecla,
-              std::function<void()> f) {
-    auto* a = m->addAction(texto);
-    a->setObjectName(nome);
-    a->setShortcut(tecla);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    grade->addAction(a);
-    QObject::connect(a, &QAction::triggered, m, framework::guarded(std::move(f)));
-    return a;
-}
 
 bool editando(const hostdb::Dataset& ds) {
     return ds.state() == hostdb::DatasetState::Edit || ds.state() == hostdb::DatasetState::Insert;
@@ -170,16 +159,16 @@ void AbaConsolidacao::montaEmpresas() {
             framework::guarded([this] { B_ExcluirEmpConsolidadaClick(); }));
 
     PopupEmpresas = new QMenu(this);
-    MenuItem1 = item(PopupEmpresas, gridEmpresas, "MenuItem1", "&Adiciona",
-                     QKeySequence(Qt::Key_Insert), [this] { B_InserirEmpConsolidadaClick(); });
-    MenuItem2 = item(PopupEmpresas, gridEmpresas, "MenuItem2", "&Modifica",
-                     QKeySequence(Qt::Key_Return), [this] { B_AlterarEmpConsolidadaClick(); });
-    MenuItem3 =
-        item(PopupEmpresas, gridEmpresas, "MenuItem3", "&Exclui",
-             QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { B_ExcluirEmpConsolidadaClick(); });
-    gridEmpresas->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(gridEmpresas, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupEmpresas->popup(gridEmpresas->mapToGlobal(p)); });
+    MenuItem1 =
+        itemDeGrade(PopupEmpresas, gridEmpresas, "MenuItem1", "&Adiciona",
+                    QKeySequence(Qt::Key_Insert), [this] { B_InserirEmpConsolidadaClick(); });
+    MenuItem2 =
+        itemDeGrade(PopupEmpresas, gridEmpresas, "MenuItem2", "&Modifica",
+                    QKeySequence(Qt::Key_Return), [this] { B_AlterarEmpConsolidadaClick(); });
+    MenuItem3 = itemDeGrade(PopupEmpresas, gridEmpresas, "MenuItem3", "&Exclui",
+                            QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                            [this] { B_ExcluirEmpConsolidadaClick(); });
+    ligaMenuDeGrade(PopupEmpresas, gridEmpresas);
 }
 
 void AbaConsolidacao::montaPlanoContas() {
@@ -216,11 +205,9 @@ void AbaConsolidacao::montaPlanoContas() {
     };
     gridPlanoContas->OnDblClick = framework::guarded([this] { B_AlterarPlanoContasClick(); });
     PopupPlanoContas = new QMenu(this);
-    MenuItem5 = item(PopupPlanoContas, gridPlanoContas, "MenuItem5", "&Modifica",
-                     QKeySequence(Qt::Key_Return), [this] { B_AlterarPlanoContasClick(); });
-    gridPlanoContas->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(gridPlanoContas, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupPlanoContas->popup(gridPlanoContas->mapToGlobal(p)); });
+    MenuItem5 = itemDeGrade(PopupPlanoContas, gridPlanoContas, "MenuItem5", "&Modifica",
+                            QKeySequence(Qt::Key_Return), [this] { B_AlterarPlanoContasClick(); });
+    ligaMenuDeGrade(PopupPlanoContas, gridPlanoContas);
     l->addWidget(gridPlanoContas, 1);
     auto* botoes = new QVBoxLayout;
     B_AlterarPlanoContas = new framework::SpeedButton("B_AlterarPlanoContas", "Alterar",

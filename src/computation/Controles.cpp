@@ -1,8 +1,10 @@
 #include "computation/Controles.h"
 
+#include <QAction>
 #include <QColor>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPalette>
 #include <QVariant>
 
@@ -10,6 +12,7 @@
 #include "framework/DBEdit.h"
 #include "framework/DBLookupCombo.h"
 #include "framework/DBNumberEdit.h"
+#include "framework/Guard.h"
 #include "framework/RotulosCampos.h"
 
 namespace computation {
@@ -89,6 +92,23 @@ QColor corFechada() {
 }
 QColor corBotao() {
     return QColor(0xE1, 0xE1, 0xE1);
+}
+
+QAction* itemDeGrade(QMenu* menu, QWidget* grade, const char* nome, const QString& texto,
+                     const QKeySequence& tecla, std::function<void()> acao) {
+    auto* a = menu->addAction(texto);
+    a->setObjectName(nome);
+    a->setShortcut(tecla);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    grade->addAction(a);
+    QObject::connect(a, &QAction::triggered, menu, framework::guarded(std::move(acao)));
+    return a;
+}
+
+void ligaMenuDeGrade(QMenu* menu, QWidget* grade) {
+    grade->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grade, &QWidget::customContextMenuRequested, menu,
+                     [menu, grade](const QPoint& p) { menu->popup(grade->mapToGlobal(p)); });
 }
 
 }  // namespace computation

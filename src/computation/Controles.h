@@ -1,10 +1,14 @@
 #pragma once
+#include <QKeySequence>
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "hostdb/Dataset.h"
 
+class QAction;
 class QColor;
+class QMenu;
 class QGridLayout;
 class QLabel;
 class QWidget;
@@ -37,6 +41,12 @@ bool ehFixo(const QWidget* controle);
 
 // A label and its control on one row of a grid.
 QLabel* linha(QGridLayout* grade, int linha, int coluna, const QString& rotulo, QWidget* controle);
+
+// An item of a grid's pop-up menu, its shortcut active while the grid has the
+// focus; the menu pops up on the grid's context request.
+QAction* itemDeGrade(QMenu* menu, QWidget* grade, const char* nome, const QString& texto,
+                     const QKeySequence& tecla, std::function<void()> acao);
+void ligaMenuDeGrade(QMenu* menu, QWidget* grade);
 
 // Background of an edit or combo.
 void pinta(QWidget* controle, const QColor& cor);

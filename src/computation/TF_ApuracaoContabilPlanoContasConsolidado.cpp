@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QStyledItemDelegate>
 
+#include "computation/Controles.h"
 #include "computation/PesquisasConsolidacao.h"
 #include "framework/DBGrid.h"
 #include "framework/Dialogs.h"
@@ -276,22 +277,12 @@ void TF_ApuracaoContabilPlanoContasConsolidado::montaValores(QWidget* pai) {
 
     // Its own pop-up: PopupMenu2 already serves the mapping grid.
     auto* menu = new QMenu(gridValores);
-    auto item = [&](const char* nome, const QString& texto, QKeySequence tecla,
-                    std::function<void()> f) {
-        auto* a = menu->addAction(texto);
-        a->setObjectName(nome);
-        a->setShortcut(tecla);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        gridValores->addAction(a);
-        connect(a, &QAction::triggered, this, framework::guarded(std::move(f)));
-    };
-    item("Adiciona2", "&Adiciona", QKeySequence(Qt::Key_Insert), [this] { SpeedButton4Click(); });
-    item("Modifica2", "&Modifica", {}, [this] { SpeedButton5Click(); });
-    item("Exclui2", "&Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete),
-         [this] { SpeedButton6Click(); });
-    gridValores->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(gridValores, &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& p) { menu->popup(gridValores->mapToGlobal(p)); });
+    itemDeGrade(menu, gridValores, "Adiciona2", "&Adiciona", QKeySequence(Qt::Key_Insert),
+                [this] { SpeedButton4Click(); });
+    itemDeGrade(menu, gridValores, "Modifica2", "&Modifica", {}, [this] { SpeedButton5Click(); });
+    itemDeGrade(menu, gridValores, "Exclui2", "&Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                [this] { SpeedButton6Click(); });
+    ligaMenuDeGrade(menu, gridValores);
 
     Q_ValoresElimindados.afterInsert = [this](hostdb::Dataset& ds) {
         ds.setValue("ID_ECD_VALOR_ELIMINADO", ds.connection().nextValue("SQ_ECD_VALOR_ELIMINADO"));

@@ -197,6 +197,17 @@ void TF_PesquisaGlobal5::FormShow() {
     }
 }
 
+bool TF_PesquisaGlobal5::colunaDeTexto(const std::string& campo) const {
+    // Read off the rows shown: the first value that is there tells; with
+    // none, reading it as text is always safe.
+    const int f = Query->fieldIndex(campo);
+    for (int r = 0; f >= 0 && r < Query->recordCount(); ++r) {
+        const hostdb::Value& v = Query->valueAt(r, f);
+        if (!v.isNull()) return v.type() == hostdb::Value::Type::Text;
+    }
+    return false;
+}
+
 void TF_PesquisaGlobal5::B_LocalizaClick() {
     WaitCursor wait;
     // The column is one of the result's own, quoted as a name.
@@ -206,6 +217,12 @@ void TF_PesquisaGlobal5::B_LocalizaClick() {
     QString column = QString::fromStdString(
         quotedColumn(Query->connection().backend(), ComboBox1->currentText().toStdString()));
     QString value = predicado->valor;
+    // PostgreSQL has no LIKE, Upper or Lower for numbers and dates: the
+    // column is read as text there (order comparisons stay on its own type).
+    const bool comoTexto = predicado->operador == "LIKE" || !RadioIdentico->isChecked();
+    if (comoTexto && Query->connection().backend() == hostdb::Backend::Postgres &&
+        !colunaDeTexto(ComboBox1->currentText().toStdString()))
+        column = "CAST(" + column + " AS TEXT)";
     if (RadioMaiuscula->isChecked()) {
         column = "Upper(" + column + ")";
         value = value.toUpper();

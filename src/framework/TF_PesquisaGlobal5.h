@@ -65,6 +65,9 @@ class TF_PesquisaGlobal5 : public BaseForm {
     virtual void B_OKClick();
     virtual void B_CancelaClick();
     virtual void B_LocalizaClick();
+    // Whether a result column holds text (searched as it is) or numbers and
+    // dates (read as text for a word search on PostgreSQL).
+    bool colunaDeTexto(const std::string& campo) const;
     virtual void DBGrid1DblClick();
     virtual void DBGrid1TitleClick(int column);
     virtual void Pesquisar1Click();

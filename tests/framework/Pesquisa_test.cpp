@@ -112,6 +112,33 @@ class PesquisaTest : public QObject {
         QVERIFY(script.messages().empty());
     }
 
+    // A number column searched by words: contained text compares as text on
+    // both databases, an order comparison stays numeric.
+    void numberColumnSearched_data() {
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("contains, upper case") << "RadioMaiuscula" << 3 << "2" << 1;
+        QTest::newRow("greater than, as typed") << "RadioIdentico" << 7 << "3" << 2;
+    }
+    void numberColumnSearched() {
+        QFETCH(QString, radio);
+        QFETCH(int, op);
+        QFETCH(QString, text);
+        QFETCH(int, rows);
+        DialogScript script;
+        int count = -1;
+        script.drive([&](QDialog*) {
+            dlg->findChild<QRadioButton*>(radio)->setChecked(true);
+            search("Código Pais", op, text);
+            count = dlg->Query->recordCount();
+        });
+        dlg->Open(kPaises, 3, 4, 3, pgStyle::pgWordSearch);
+        QCOMPARE(count, rows);
+        QVERIFY2(script.messages().empty(), qPrintable(script.texts().join(" | ")));
+    }
+
     // Crafted texts, searched twice in a row (the second search rebuilds the
     // statement after the first): each is only ever text to compare, so no
     // row of another table shows and nothing is changed.
