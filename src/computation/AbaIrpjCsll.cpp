@@ -3,6 +3,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "computation/AbaL210.h"
 #include "computation/AbaParteA.h"
 #include "framework/Guard.h"
 
@@ -18,8 +19,7 @@ AbaIrpjCsll::AbaIrpjCsll(hostdb::Dataset& apuracao, std::function<bool()> fechad
     l->addWidget(pgcIrpjCsll);
     tsLalur = new AbaParteA(AbaParteA::Livro::Lalur, apuracao, fechada);
     tsLacs = new AbaParteA(AbaParteA::Livro::Lacs, apuracao, fechada);
-    tsL210 = new QWidget;
-    tsL210->setObjectName("tsL210");
+    tsL210 = new AbaL210(apuracao, fechada);
     pgcIrpjCsll->addTab(tsLalur, "LALUR");
     pgcIrpjCsll->addTab(tsLacs, "LACS");
     pgcIrpjCsll->addTab(tsL210, "L210 - Informativo da Composição de Custos");
@@ -38,16 +38,20 @@ void AbaIrpjCsll::entra() {
 
 void AbaIrpjCsll::prepara() {
     QWidget* atual = pgcIrpjCsll->currentWidget();
-    if (atual != tsLalur && atual != tsLacs) return;
+    if (atual != tsLalur && atual != tsLacs && atual != tsL210) return;
     if (apuracao_.state() == hostdb::DatasetState::Edit ||
         apuracao_.state() == hostdb::DatasetState::Insert)
         salva_();
-    static_cast<AbaParteA*>(atual)->prepara();
+    if (atual == tsL210)
+        tsL210->prepara();
+    else
+        static_cast<AbaParteA*>(atual)->prepara();
 }
 
 void AbaIrpjCsll::AtivaDesativaBotoes() {
     tsLalur->AtivaDesativaBotoes();
     tsLacs->AtivaDesativaBotoes();
+    tsL210->AtivaDesativaBotoes();
 }
 
 void AbaIrpjCsll::AtualizaTotalizadoresLaLur(int64_t e, const hostdb::Date& di,

@@ -9,6 +9,7 @@ class QTabWidget;
 
 namespace computation {
 
+class AbaL210;
 class AbaParteA;
 
 // The "IRPJ e CSLL" tab of the detail window: the inner tabs "LALUR",
@@ -23,12 +24,12 @@ class AbaIrpjCsll : public QWidget {
 
     QTabWidget* pgcIrpjCsll;
     AbaParteA *tsLalur, *tsLacs;
-    QWidget* tsL210;
+    AbaL210* tsL210;
 
     // Entering the tab: "LALUR" and the first period pages selected.
     void entra();
-    // Prepares the current inner tab when it is "LALUR" or "LACS": the
-    // record is written, the periods' rows made when missing, the grids rebuilt.
+    // Prepares the current inner tab: the record is written, the periods'
+    // rows made when missing, the grids rebuilt.
     void prepara();
     void AtivaDesativaBotoes();
 

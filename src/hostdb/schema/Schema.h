@@ -15,7 +15,8 @@ namespace hostdb::schema {
 // 2: balance-reading index, server routines and closing-order trigger;
 // 3: index of the entries by history;
 // 4: stored files out of the computation's row (APURACAO_CONTABIL_ARQUIVO)
-inline constexpr int kSchemaVersion = 4;
+// 5: index of the entries by origin (the closing entries of a period)
+inline constexpr int kSchemaVersion = 5;
 
 // The programme indicators of a computation ('S'/'N' columns of
 // APURACAO_CONTABIL): the older ones first, then those later layouts added.

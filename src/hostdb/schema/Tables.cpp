@@ -612,6 +612,9 @@ std::vector<Index> buildIndexes() {
         {"IX_SALDO_CONTA_TOTAIS", "SALDO_CONTA",
          "CODIGO_CONTA_CONTABIL, DATA, ID_FILIAL, TOTAL_DEBITO, TOTAL_CREDITO"},
         {"IX_LANCAMENTO_EMPRESA_DATA", "LANCAMENTO_CONTABIL", "CODIGO_EMPRESA, DATA"},
+        // The few closing entries of a period found without reading its journal
+        // (the LALUR/LACS totals take them off the daily totals).
+        {"IX_LANCAMENTO_EMPRESA_ORIGEM", "LANCAMENTO_CONTABIL", "CODIGO_EMPRESA, ORIGEM, DATA"},
         // "Is this history used in the period?" answered without reading the
         // period (the ECD's I075 asks it of every history).
         {"IX_LANCAMENTO_HISTORICO", "LANCAMENTO_CONTABIL", "ID_HISTORICO, CODIGO_EMPRESA, DATA"},
