@@ -3,9 +3,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <QTabBar>
 #include "computation/AbaL210.h"
 #include "computation/AbaParteA.h"
+#include "computation/TF_Copiar_Parametrizacao.h"
+#include "framework/Dialogs.h"
 #include "framework/Guard.h"
+#include "framework/SpeedButton.h"
 
 namespace computation {
 
@@ -23,6 +27,15 @@ AbaIrpjCsll::AbaIrpjCsll(hostdb::Dataset& apuracao, std::function<bool()> fechad
     pgcIrpjCsll->addTab(tsLalur, "LALUR");
     pgcIrpjCsll->addTab(tsLacs, "LACS");
     pgcIrpjCsll->addTab(tsL210, "L210 - Informativo da Composição de Custos");
+    for (int i = 0; i < 4; ++i) {
+        connect(tsLalur->periodos[i].B_Copia, &QAbstractButton::clicked, this,
+                framework::guarded([this, i] { copia(0, i); }));
+        connect(tsLacs->periodos[i].B_Copia, &QAbstractButton::clicked, this,
+                framework::guarded([this, i] { copia(1, i); }));
+    }
+    connect(tsL210->SPB_CopyL210, &QAbstractButton::clicked, this, framework::guarded([this] {
+                copia(2, std::max(0, tsL210->TbC_L210->currentIndex()));
+            }));
     connect(pgcIrpjCsll, &QTabWidget::currentChanged, this, framework::guarded([this] {
                 if (!entrando_) prepara();
             }));
@@ -52,6 +65,50 @@ void AbaIrpjCsll::AtivaDesativaBotoes() {
     tsLalur->AtivaDesativaBotoes();
     tsLacs->AtivaDesativaBotoes();
     tsL210->AtivaDesativaBotoes();
+}
+
+void AbaIrpjCsll::copia(int livro, int periodo) {
+    CopiaParametrizacao::Origem o;
+    o.idApuracao = apuracao_.value("ID_APURACAO_CONTABIL").asInt();
+    o.dataInicial = apuracao_.value("DATA_INICIAL").asDate();
+    o.dataFinal = apuracao_.value("DATA_FINAL").isNull() ? o.dataInicial
+                                                         : apuracao_.value("DATA_FINAL").asDate();
+    o.forma = apuracao_.value("ECF_FORMA_APURACAO").asString();
+    o.periodo = periodo;
+    auto retoma = [this] {
+        if (apuracao_.state() == hostdb::DatasetState::Browse) apuracao_.edit();
+    };
+    std::unique_ptr<CopiaParametrizacao> janela;
+    if (livro == 0)
+        janela = std::make_unique<TF_Copiar_Parametrizacao_M300>(
+            apuracao_.connection(), o,
+            [this](int64_t e, const hostdb::Date& di, const hostdb::Date& df, int64_t id) {
+                AtualizaTotalizadoresLaLur(e, di, df, id);
+            },
+            retoma, this);
+    else if (livro == 1)
+        janela = std::make_unique<TF_Copiar_Parametrizacao_M350>(
+            apuracao_.connection(), o,
+            [this](int64_t e, const hostdb::Date& di, const hostdb::Date& df, int64_t id) {
+                AtualizaTotalizadoresLacs(e, di, df, id);
+            },
+            retoma, this);
+    else
+        janela = std::make_unique<TF_Copiar_Parametrizacao_L210>(
+            apuracao_.connection(), o,
+            [this](int64_t e, const hostdb::Date& di, const hostdb::Date& df, int64_t id) {
+                AtualizaTotalizadoresL210(e, di, df, id);
+            },
+            retoma, this);
+    framework::execModal(janela.get());
+    janela.reset();
+    if (livro == 2) {
+        tsL210->reabre();
+        return;
+    }
+    AbaParteA* aba = livro == 0 ? tsLalur : tsLacs;
+    aba->montaGrades();
+    aba->AtualizaTotais();
 }
 
 void AbaIrpjCsll::AtualizaTotalizadoresLaLur(int64_t e, const hostdb::Date& di,

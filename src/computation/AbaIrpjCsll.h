@@ -41,6 +41,10 @@ class AbaIrpjCsll : public QWidget {
     void AtualizaTotalizadoresL210(int64_t ACodEmpresa, const hostdb::Date& ADataInicial,
                                    const hostdb::Date& ADataFinal, int64_t AIdApuracaoContabil);
 
+    // The copy window of a book, opened from its page `periodo` (0 to 3);
+    // livro 0 LALUR, 1 LACS, 2 L210.
+    void copia(int livro, int periodo);
+
   private:
     hostdb::Dataset& apuracao_;
     std::function<void()> salva_;

@@ -40,8 +40,6 @@ AbaL210::AbaL210(hostdb::Dataset& apuracao, std::function<bool()> fechada, QWidg
     l->addWidget(barra);
     SPB_CopyL210 = barra->addButton("SPB_CopyL210", "&Copiar",
                                     "Copiar parametrização do L210 e Registros Filhos");
-    // The copy window comes with the copying of parametrizations.
-    SPB_CopyL210->hide();
     TbC_L210 = new QTabBar(this);
     TbC_L210->setObjectName("TbC_L210");
     TbC_L210->setExpanding(false);

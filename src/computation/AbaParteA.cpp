@@ -118,8 +118,6 @@ void AbaParteA::montaPagina(int i) {
                                    : " Copiar parametrização do M350 e Registros Filhos")
                           : "Copiar parametrização do M300 e Registros Filhos";
     p.B_Copia = barra->addButton("B_Copia" + sufixo, "&Copiar", dica);
-    // The copy window comes with the copying of parametrizations.
-    p.B_Copia->hide();
 
     p.linhas = std::make_unique<hostdb::Dataset>(apuracao_.connection(), sqlLinhas(livro_));
     p.grade = new framework::DBGrid(p.pagina);

@@ -5,7 +5,9 @@
 #include "ApuracaoFixture.h"
 #include "computation/AbaIrpjCsll.h"
 #include "computation/AbaL210.h"
+#include "computation/TF_Copiar_Parametrizacao.h"
 #include "framework/DBGrid.h"
+#include "framework/Dialogs.h"
 #include "hostdb/routines/PkgApuracaoContabil.h"
 #include "support/TestRegistry.h"
 
@@ -187,6 +189,100 @@ class L210JanelaTest : public QObject {
             QVERIFY(!estilo.isValid() ||
                     estilo.value<QColor>() != QApplication::palette().color(QPalette::ToolTipBase));
         });
+    }
+
+    // The L210 copy window: every refusal, the overwrite question only over
+    // values, the copy and the recalculation of the destination.
+    void copiaDeParametrizacao() {
+        ApuracaoFixture f;
+        hostdb::Connection& db = f.db();
+        namespace pkg = hostdb::routines::PkgApuracaoContabil;
+        f.apuracao(20, Date(2024, 1, 1), Date(2024, 12, 31));
+        f.apuracao(21, Date(2024, 1, 1), Date(2024, 12, 31), {{"ECF_FORMA_APURACAO", "T"}});
+        f.apuracao(22, Date(2023, 1, 1), Date(2023, 12, 31),
+                   {{"DATA_FECHAMENTO", Date(2024, 3, 1)}, {"USUARIO_FECHAMENTO", "CONTADOR"}});
+        pkg::INSERE_PERIODOS_L210(db, 20, 0, Date(2024, 1, 1));
+        pkg::INSERE_PERIODOS_L210(db, 21, 1, Date(2024, 1, 1));
+        grava(db, 20, "2", 100);
+        std::vector<int64_t> recalculadas;
+        CopiaParametrizacao::Origem o{20, Date(2024, 1, 1), Date(2024, 12, 31), "A", 0};
+        TF_Copiar_Parametrizacao_L210 w(
+            db, o,
+            [&](int64_t empresa, const Date& di, const Date&, int64_t id) {
+                QCOMPARE(empresa, int64_t(1));
+                QCOMPARE(di, Date(2024, 1, 1));
+                recalculadas.push_back(id);
+            },
+            {});
+        w.show();
+        QCOMPARE(w.CMB_Periodo->currentText(), QString("Ano"));
+        QVERIFY(!w.CMB_Periodo->isEnabled());
+        QCOMPARE(w.CMB_PeriodoDestino->count(), 5);
+        w.B_Copiar->click();
+        QCOMPARE(f.script.lastText(), QString("Por favor, informe a apuração de destino!"));
+        for (auto [id, texto] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"22", "Apuração de Destino esta Fechada! Por favor, verifique."},
+                 {"999", "Apuração não encontrada! Por favor, verifique."}}) {
+            w.EDT_ApuracaoDestino->setText(id);
+            w.EDT_ApuracaoDestinoExit();
+            QCOMPARE(f.script.lastText(), QString(texto));
+            f.script.clear();
+            w.B_Copiar->click();
+            QCOMPARE(f.script.lastText(), QString(texto));
+        }
+        w.EDT_ApuracaoDestino->setText("20");
+        w.EDT_ApuracaoDestinoExit();
+        QVERIFY(!w.CMB_PeriodoDestino->isEnabled());
+        w.B_Copiar->click();
+        QCOMPARE(f.script.lastText(),
+                 QString("Os períodos de apuração não podem ser iguais! Por favor, verifique."));
+        QVERIFY(recalculadas.empty());
+
+        w.EDT_ApuracaoDestino->setText("21");
+        w.EDT_ApuracaoDestinoExit();
+        QCOMPARE(w.CMB_PeriodoDestino->count(), 4);
+        QVERIFY(w.CMB_PeriodoDestino->isEnabled());
+        w.CMB_PeriodoDestino->setCurrentIndex(2);
+        f.script.clear();
+        w.B_Copiar->click();  // an empty third quarter: no question
+        QCOMPARE(f.script.messages().size(), size_t(1));
+        QCOMPARE(f.script.lastText(), QString("Cópia efetuada com sucesso!"));
+        QCOMPARE(valor(db, 21, Date(2024, 7, 1), "2"), 100.0);
+        QCOMPARE(valor(db, 21, Date(2024, 4, 1), "2"), 0.0);
+        QCOMPARE(recalculadas, std::vector<int64_t>{21});
+        // Now it holds a value: asked, and No leaves it alone.
+        grava(db, 20, "2", 300);
+        f.script.clear();
+        f.script.answer(framework::mrNo);
+        w.B_Copiar->click();
+        QCOMPARE(f.script.lastText(),
+                 QString("Já possui valores informados no periodo destino, deseja prosseguir?"));
+        QCOMPARE(valor(db, 21, Date(2024, 7, 1), "2"), 100.0);
+        f.script.answer(framework::mrYes);
+        w.B_Copiar->click();
+        QCOMPARE(f.script.lastText(), QString("Cópia efetuada com sucesso!"));
+        QCOMPARE(valor(db, 21, Date(2024, 7, 1), "2"), 300.0);
+        QVERIFY(!db.inTransaction());
+
+        // Within the same quarterly computation the source quarter is not offered.
+        CopiaParametrizacao::Origem q{21, Date(2024, 1, 1), Date(2024, 12, 31), "T", 1};
+        TF_Copiar_Parametrizacao_L210 w2(db, q, [](int64_t, const Date&, const Date&, int64_t) {},
+                                         {});
+        w2.show();
+        QCOMPARE(w2.CMB_Periodo->currentText(), QString("2o Trimestre"));
+        w2.EDT_ApuracaoDestino->setText("21");
+        w2.EDT_ApuracaoDestinoExit();
+        QCOMPARE(w2.CMB_PeriodoDestino->count(), 3);
+        QCOMPARE(w2.CMB_PeriodoDestino->findText("2o Trimestre"), -1);
+        // The LALUR window lets the source period be chosen; the LACS one not on an annual one.
+        TF_Copiar_Parametrizacao_M300 m300(db, o, [](int64_t, const Date&, const Date&, int64_t) {},
+                                           {});
+        m300.show();
+        QVERIFY(m300.CMB_Periodo->isEnabled());
+        TF_Copiar_Parametrizacao_M350 m350(db, o, [](int64_t, const Date&, const Date&, int64_t) {},
+                                           {});
+        m350.show();
+        QVERIFY(!m350.CMB_Periodo->isEnabled());
     }
 };
 
