@@ -1,5 +1,8 @@
 #pragma once
+#include <QApplication>
 #include <QDialog>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <filesystem>
 #include <functional>
@@ -23,6 +26,25 @@
 // worked on by ASSISTENTE, so what the windows stamp cannot be confused with
 // the demo's creating and closing user (CONTADOR). On a database of the
 // server when the program runs with KALVO_TEST_BACKEND=postgres.
+// Focus reaching and leaving a control, as a click or Tab gives it.
+inline void entra(QWidget* w) {
+    QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &e);
+}
+inline void sai(QWidget* w) {
+    QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &e);
+}
+// Types into an edit as the user does: enter, replace the text, leave.
+inline void digita(QLineEdit* e, const QString& texto) {
+    entra(e);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    e->setCursorPosition(0);
+    QTest::keyClicks(e, texto);
+    sai(e);
+}
+
 struct Demo {};
 inline constexpr const char* kUsuarioSessaoDemo = "ASSISTENTE";
 

@@ -29,16 +29,6 @@ using namespace framework;
 
 namespace {
 
-void digita(QLineEdit* e, const QString& texto) {
-    QFocusEvent entra(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(e, &entra);
-    e->clear();
-    e->setCursorPosition(0);
-    QTest::keyClicks(e, texto);
-    QFocusEvent sai(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(e, &sai);
-}
-
 QStringList linhas(const QString& caminho, const QString& registro) {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly)) return {};

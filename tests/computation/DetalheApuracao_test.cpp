@@ -23,23 +23,6 @@ using namespace framework;
 
 namespace {
 
-void entra(QWidget* w) {
-    QFocusEvent e(QEvent::FocusIn, Qt::OtherFocusReason);
-    QApplication::sendEvent(w, &e);
-}
-void sai(QWidget* w) {
-    QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(w, &e);
-}
-// Types into an edit as the user does: enter, replace the text, leave.
-void digita(QLineEdit* e, const QString& texto) {
-    entra(e);
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    e->setCursorPosition(0);
-    QTest::keyClicks(e, texto);
-    sai(e);
-}
 QStringList itens(DBRadioGroup* g) {
     QStringList l;
     for (int i = 0; g->button(i); ++i) l << g->button(i)->text();

@@ -20,14 +20,9 @@ using computation::AbaLancamentosExtemporaneos;
 
 namespace {
 
-void digita(QLineEdit* e, const QString& texto) {
-    QFocusEvent entra(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(e, &entra);
-    e->clear();
-    e->setCursorPosition(0);
-    QTest::keyClicks(e, QString(texto).remove('/'));
-    QFocusEvent sai(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(e, &sai);
+// Dates are typed as digits: the edit's mask puts the bars.
+void digitaData(QLineEdit* e, const QString& texto) {
+    digita(e, QString(texto).remove('/'));
 }
 
 AbaLancamentosExtemporaneos& aba(ApuracaoFixture& f) {
@@ -60,8 +55,8 @@ Anexacao anexa(ApuracaoFixture& f, const QString& ini, const QString& fim, int e
                const QString& motivo, std::function<void(int64_t escolhido)> antes = {}) {
     Anexacao r;
     auto& a = aba(f);
-    digita(a.edtDataIniExtemporaneo, ini);
-    digita(a.edtDataFimExtemporaneo, fim);
+    digitaData(a.edtDataIniExtemporaneo, ini);
+    digitaData(a.edtDataFimExtemporaneo, fim);
     f.script.drive([&](QDialog* w) {
         auto* p = static_cast<TF_PesquisaGlobal5*>(w);
         r.oferecidos = ids(*p->Query);
@@ -117,15 +112,15 @@ class ExtemporaneosTest : public QObject {
         f.apuracao(101, Date(2024, 1, 1), Date(2024, 12, 31));
         f.altera(101, [&] {
             auto& a = aba(f);
-            if (!inicial.isEmpty()) digita(a.edtDataIniExtemporaneo, inicial);
-            if (!final.isEmpty()) digita(a.edtDataFimExtemporaneo, final);
+            if (!inicial.isEmpty()) digitaData(a.edtDataIniExtemporaneo, inicial);
+            if (!final.isEmpty()) digitaData(a.edtDataFimExtemporaneo, final);
             QCOMPARE(f.script.texts(), mensagens);
             for (const auto& m : f.script.messages()) QCOMPARE(m.type, MsgType::Error);
             // Without both dates nothing is searched.
             f.script.clear();
             a.edtDataIniExtemporaneo->clear();
             a.edtDataFimExtemporaneo->clear();
-            digita(a.edtDataIniExtemporaneo, "01/07/2023");
+            digitaData(a.edtDataIniExtemporaneo, "01/07/2023");
             a.B_InserirLancaExtemporaneo->click();
             QCOMPARE(f.script.texts(), QStringList{computation::kMsgDatasPesquisa});
             QVERIFY(f.script.modalRuns().empty());

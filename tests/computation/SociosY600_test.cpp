@@ -31,23 +31,6 @@ const char* const kCpf = "52998224725";
 const char* const kCnpj = "11222333000181";
 const char* const kCnpjLetras = "12ABC34501DE35";
 
-void entra(QWidget* w) {
-    QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(w, &e);
-}
-void sai(QWidget* w) {
-    QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(w, &e);
-}
-// Types into an edit as the user does: enter, replace the text, leave.
-void digita(QLineEdit* e, const QString& texto) {
-    entra(e);
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    e->setCursorPosition(0);
-    QTest::keyClicks(e, texto);
-    sai(e);
-}
 // A mask as an edit gives it back.
 QString mascara(const QString& m) {
     QLineEdit e;
