@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "computation/Controles.h"
+#include "computation/ParteBDetalhes.h"
 #include "framework/DBEdit.h"
 #include "framework/DBGrid.h"
 #include "framework/DBNumberEdit.h"
@@ -79,6 +80,22 @@ DemonstracaoLucroDetalhes::DemonstracaoLucroDetalhes(Livro livro, hostdb::Connec
                 ", B.CODIGO_CONTA, B.DESCRICAO, P.VALOR, P.TIPO FROM " + t.parteB +
                 " P JOIN APURACAO_LALUR_CONTAS_PARTEB B ON B.ID_LALUR_CONTAS_PARTEB = P." +
                 t.parteBConta + " WHERE P.ID_" + t.linha + " = :ID_LINHA ORDER BY B.CODIGO_CONTA");
+    {
+        const std::string id = "ID_" + t.parteB, linhaId = "ID_" + t.linha;
+        Q_ParteB->setUpdateObject(
+            {"UPDATE " + t.parteB + " SET " + t.parteBConta + " = :" + t.parteBConta +
+                 ", VALOR = :VALOR, TIPO = :TIPO WHERE " + id + " = :OLD_" + id,
+             "INSERT INTO " + t.parteB + " (" + id + ", " + linhaId + ", " + t.parteBConta +
+                 ", VALOR, TIPO) VALUES (:" + id + ", :" + linhaId + ", :" + t.parteBConta +
+                 ", :VALOR, :TIPO)",
+             "DELETE FROM " + t.parteB + " WHERE " + id + " = :OLD_" + id});
+        // A new entry gets its id and its line.
+        Q_ParteB->afterInsert = [this](hostdb::Dataset& d) {
+            const ll::Tabelas& tb = ll::tabelas(livro_);
+            d.setValue("ID_" + tb.parteB, this->db().nextValue("SQ_" + tb.parteB));
+            d.setValue("ID_" + tb.linha, idLinha());
+        };
+    }
 
     // The line: code, description, history and value on the detail window's line row.
     auto* topo = new QWidget(this);
@@ -111,9 +128,6 @@ DemonstracaoLucroDetalhes::DemonstracaoLucroDetalhes(Livro livro, hostdb::Connec
     B_AddParteB = botao(barraB, "B_AddParteB", "&Adiciona", "Adicionar um lançamento na Parte B");
     B_ModParteB = botao(barraB, "B_ModParteB", "&Modifica", "Modificar o lançamento na Parte B");
     B_ExcluiParteB = botao(barraB, "B_ExcluiParteB", "&Exclui", "Excluir o lançamento na Parte B");
-    // The Part B entry window comes with the Part B accounts.
-    B_AddParteB->hide();
-    B_ModParteB->hide();
     grdParteB = new framework::DBGrid(tsParteB);
     grdParteB->setObjectName("grdParteB");
     grdParteB->setDataset(Q_ParteB.get());
@@ -197,6 +211,11 @@ DemonstracaoLucroDetalhes::DemonstracaoLucroDetalhes(Livro livro, hostdb::Connec
             guarded([this] { B_ExcluiLancamentoClick(); }));
     connect(B_ExcluiParteB, &QAbstractButton::clicked, this,
             guarded([this] { B_ExcluiParteBClick(); }));
+    connect(B_AddParteB, &QAbstractButton::clicked, this, guarded([this] { B_AddParteBClick(); }));
+    connect(B_ModParteB, &QAbstractButton::clicked, this, guarded([this] { B_ModParteBClick(); }));
+    grdParteB->OnDblClick = [this] {
+        if (B_ModParteB->isEnabled()) framework::runGuarded([this] { B_ModParteBClick(); });
+    };
     connect(pgcDetalhes, &QTabWidget::currentChanged, this, [this](int i) {
         // Taller while the accounts and their entries are shown.
         resize(width(), i == 1 ? 665 : 491);
@@ -205,6 +224,7 @@ DemonstracaoLucroDetalhes::DemonstracaoLucroDetalhes(Livro livro, hostdb::Connec
 }
 
 DemonstracaoLucroDetalhes::~DemonstracaoLucroDetalhes() {
+    Q_ParteB->afterInsert = nullptr;
     contasLancamentos_.reset();
     if (ouvinte_) Q_Lancamentos->removeListener(ouvinte_);
 }
@@ -246,6 +266,7 @@ void DemonstracaoLucroDetalhes::regraValor() {
     pinta(edtValor, digita ? corJanela() : corBotao());
     B_ExcluiConta->setEnabled(!Q_Contas->isEmpty());
     B_ExcluiParteB->setEnabled(!Q_ParteB->isEmpty());
+    B_ModParteB->setEnabled(!Q_ParteB->isEmpty());
     B_ExcluiLancamento->setEnabled(Q_Lancamentos->isOpen() && !Q_Lancamentos->isEmpty());
 }
 
@@ -431,6 +452,44 @@ void DemonstracaoLucroDetalhes::B_ExcluiParteBClick() {
         });
     }
     reabre(*Q_ParteB);
+    recalculaLinha();
+}
+
+}  // namespace computation
+
+namespace computation {
+
+void DemonstracaoLucroDetalhes::B_AddParteBClick() {
+    editaParteB(true);
+}
+
+void DemonstracaoLucroDetalhes::B_ModParteBClick() {
+    if (Q_ParteB->isEmpty() || !Q_ParteB->hasCurrent()) return;
+    editaParteB(false);
+}
+
+void DemonstracaoLucroDetalhes::editaParteB(bool novo) {
+    const int64_t apuracao = MainTable->value("ID_APURACAO_CONTABIL").asInt();
+    const hostdb::Date ini = MainTable->value("DATA_INICIAL").asDate();
+    const hostdb::Date fim = MainTable->value("DATA_FINAL").asDate();
+    std::unique_ptr<ParteBDetalhes> janela;
+    if (livro_ == Livro::Lalur)
+        janela = std::make_unique<TF_Detalhes_ParteB>(db(), apuracao, idLinha(), ini, fim, this);
+    else
+        janela =
+            std::make_unique<TF_Detalhes_ParteB_Lacs>(db(), apuracao, idLinha(), ini, fim, this);
+    const hostdb::Value atual =
+        Q_ParteB->isEmpty() ? hostdb::Value() : Q_ParteB->value("ID_" + ll::tabelas(livro_).parteB);
+    if (novo)
+        janela->NovoRegistro(*Q_ParteB);
+    else
+        janela->AlteraRegistro(*Q_ParteB);
+    janela.reset();
+    if (Q_ParteB->state() != hostdb::DatasetState::Browse) Q_ParteB->cancel();
+    Q_ParteB->cancelUpdates();
+    reabre(*Q_ParteB);
+    if (!atual.isNull()) Q_ParteB->locate("ID_" + ll::tabelas(livro_).parteB, atual);
+    // The line is valued again from what is stored.
     recalculaLinha();
 }
 

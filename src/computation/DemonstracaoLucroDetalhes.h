@@ -65,6 +65,9 @@ class DemonstracaoLucroDetalhes : public framework::TF_DetailGrid5 {
     void B_ExcluiContaClick();
     void B_ExcluiLancamentoClick();
     void B_ExcluiParteBClick();
+    // The Part B entry window over the list, for a new entry or the current one.
+    void B_AddParteBClick();
+    void B_ModParteBClick();
 
   private:
     void abreListas();
@@ -72,6 +75,7 @@ class DemonstracaoLucroDetalhes : public framework::TF_DetailGrid5 {
     void regraValor();
     void totalLancamentos();
     void recalculaLinha();
+    void editaParteB(bool novo);
     int64_t idLinha() const;
     hostdb::Connection& db() const { return *db_; }
 
