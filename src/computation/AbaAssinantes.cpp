@@ -24,12 +24,7 @@ AbaAssinantes::AbaAssinantes(hostdb::Dataset* dados, ConsultasDetalhe& q, QWidge
     l->addWidget(procurador.grupo);
 
     // The attorney's name is kept in upper case.
-    auto* nome = procurador.edtNome;
-    connect(nome, &QLineEdit::textEdited, nome, [nome](const QString& t) {
-        int pos = nome->cursorPosition();
-        nome->setText(t.toUpper());
-        nome->setCursorPosition(pos);
-    });
+    maiusculas(procurador.edtNome);
     // Only one of the two signers is the legally responsible one.
     auto exclusivo = [](QRadioButton* a, QRadioButton* b) {
         connect(a, &QRadioButton::toggled, b, [b](bool on) {

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPalette>
 #include <QVariant>
@@ -103,6 +104,15 @@ QAction* itemDeGrade(QMenu* menu, QWidget* grade, const char* nome, const QStrin
     grade->addAction(a);
     QObject::connect(a, &QAction::triggered, menu, framework::guarded(std::move(acao)));
     return a;
+}
+
+void maiusculas(QLineEdit* e) {
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+        if (t == t.toUpper()) return;
+        int pos = e->cursorPosition();
+        e->setText(t.toUpper());
+        e->setCursorPosition(pos);
+    });
 }
 
 void ligaMenuDeGrade(QMenu* menu, QWidget* grade) {

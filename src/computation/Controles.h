@@ -11,6 +11,7 @@ class QColor;
 class QMenu;
 class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 namespace framework {
@@ -47,6 +48,9 @@ QLabel* linha(QGridLayout* grade, int linha, int coluna, const QString& rotulo, 
 QAction* itemDeGrade(QMenu* menu, QWidget* grade, const char* nome, const QString& texto,
                      const QKeySequence& tecla, std::function<void()> acao);
 void ligaMenuDeGrade(QMenu* menu, QWidget* grade);
+
+// Keeps what is typed in upper case, the cursor where it was.
+void maiusculas(QLineEdit* edit);
 
 // Background of an edit or combo.
 void pinta(QWidget* controle, const QColor& cor);

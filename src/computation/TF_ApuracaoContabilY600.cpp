@@ -46,16 +46,6 @@ const char* const kSqlPaises =
     "       DESCRICAO AS \"Descrição\"\n"
     "FROM PAIS WHERE CODIGO_SISCOMEX IS NOT NULL ORDER BY DESCRICAO";
 
-// Keeps what is typed in upper case, the cursor where it was.
-void maiusculas(QLineEdit* e) {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        if (t == t.toUpper()) return;
-        int pos = e->cursorPosition();
-        e->setText(t.toUpper());
-        e->setCursorPosition(pos);
-    });
-}
-
 }  // namespace
 
 TF_ApuracaoContabilY600::TF_ApuracaoContabilY600(hostdb::Dataset& Ds_Y600,

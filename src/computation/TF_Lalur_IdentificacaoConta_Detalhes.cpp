@@ -28,16 +28,6 @@ const char* const kDigitadoAMao =
     "A tabela de códigos padrão da Parte B não está carregada: digite o código padrão à mão, "
     "como consta na tabela da Receita Federal.";
 
-// Keeps what is typed in upper case, the cursor where it was.
-void maiusculas(QLineEdit* e) {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        if (t == t.toUpper()) return;
-        int pos = e->cursorPosition();
-        e->setText(t.toUpper());
-        e->setCursorPosition(pos);
-    });
-}
-
 std::string aparado(const hostdb::Value& v) {
     if (v.isNull()) return {};
     const std::string s = v.asString();
