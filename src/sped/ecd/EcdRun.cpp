@@ -24,9 +24,11 @@ using hostdb::Value;
 
 namespace {
 
-// Items of a selected branch (the head office is 0 in the list).
+// Items of a selected branch (the head office is 0 in the list). The list is
+// read as integers: PostgreSQL would otherwise turn every item's branch into
+// a numeric to compare it (a quarter of the time of a balance read).
 constexpr const char* kInBranchList =
-    "COALESCE(I.ID_FILIAL, 0) IN (SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = 3)";
+    "COALESCE(I.ID_FILIAL, 0) IN (SELECT CAST(NUMERO AS BIGINT) FROM CLAUSULA_IN WHERE CHAVE = 3)";
 
 std::string upper(std::string s) {
     for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -693,17 +695,15 @@ std::vector<EcdRun::J005Row> EcdRun::j005Rows() {
 
 void EcdRun::prepareLists() {
     if (!layout_.parentAccountLists) return;
-    // Key 5: parents and grandparents of the block-K accounts.
-    lists_.clear(kParentList);
+    // Parents and grandparents of the block-K accounts. The sets are only read
+    // here, in memory: writing them to the scratch table cost one statement per
+    // account and pass (tens of thousands of round trips on a server).
     parents5_.clear();
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<std::string> found;
         for (const Account* a : k200Accounts())
             if (a->parentCls) found.push_back(*a->parentCls);
-        for (const auto& cls : found) {
-            lists_.add(kParentList, cls);
-            parents5_.insert(cls);
-        }
+        parents5_.insert(found.begin(), found.end());
     }
     // DRE balances of every J005 row, each followed by a commit; the J150
     // accounts join key 5.
@@ -715,10 +715,7 @@ void EcdRun::prepareLists() {
             hostdb::routines::PkgContaContabil::SALDO_CONTA_DRE(c_, row.inicio, row.fim, company_);
             // The run's own snapshot goes on to the end of the file.
             if (c_.inTransaction() && !inSnapshot_) c_.commit();
-            for (const Account* a : j150) {
-                lists_.add(kParentList, a->cls);
-                parents5_.insert(a->cls);
-            }
+            for (const Account* a : j150) parents5_.insert(a->cls);
         }
     }
 }
@@ -744,17 +741,13 @@ std::vector<const Account*> EcdRun::i050Accounts() {
 void EcdRun::writeI050() {
     std::vector<const Account*> rows;
     if (layout_.parentAccountLists) {
-        lists_.clear(kParentList2);
         parents6_.clear();
         for (int pass = 0; pass < 2; ++pass) {
             rows = i050Accounts();
             std::vector<std::string> found;
             for (const Account* a : rows)
                 if (a->parentCls) found.push_back(*a->parentCls);
-            for (const auto& cls : found) {
-                lists_.add(kParentList2, cls);
-                parents6_.insert(cls);
-            }
+            parents6_.insert(found.begin(), found.end());
         }
     } else {
         rows = i050Accounts();
@@ -977,7 +970,7 @@ void EcdRun::writeI300() {
             " FROM SALDO_CONTA S JOIN CONTA_CONTABIL C"
             "  ON C.CODIGO_CONTA_CONTABIL = S.CODIGO_CONTA_CONTABIL"
             " WHERE C.CODIGO_EMPRESA = :E AND S.DATA >= :S AND S.DATA < :F1"
-            " AND COALESCE(S.ID_FILIAL, 0) IN (SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = 3)"
+            " AND COALESCE(S.ID_FILIAL, 0) IN (SELECT CAST(NUMERO AS BIGINT) FROM CLAUSULA_IN WHERE CHAVE = 3)"
             " GROUP BY S.DATA, S.CODIGO_CONTA_CONTABIL ORDER BY S.DATA");
     q.bind("E", company_).bind("S", s_).bind("F1", e_.addDays(1));
     std::optional<Date> day;
@@ -1108,6 +1101,7 @@ void EcdRun::writeI500() {
     c_.execute(
         "INSERT INTO CLAUSULA_IN (CHAVE, NUMERO) SELECT 1, NUMERO FROM CLAUSULA_IN"
         " WHERE CHAVE = 3");
+    util::ClausulaInPronta(c_);
     BalanceIndex ledger(c_, {company_}, e_.addDays(1), e_, kLedgerBranchList);
 
     Query q(c_,

@@ -28,8 +28,6 @@ namespace sped::ecd {
 constexpr int kLedgerBranchList = 1;
 constexpr int kBranchList = 3;
 constexpr int kConsolidatedList = 4;
-constexpr int kParentList = 5;
-constexpr int kParentList2 = 6;
 constexpr int kDreFinal = 20;
 constexpr int kDreInitial = 21;
 
