@@ -1,14 +1,21 @@
+#include <QFile>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include "ApuracaoFixture.h"
 #include "computation/AbaIrpjCsll.h"
 #include "computation/AbaL210.h"
+#include "computation/AbaParteA.h"
 #include "computation/TF_Copiar_Parametrizacao.h"
 #include "framework/DBGrid.h"
 #include "framework/Dialogs.h"
+#include "hostdb/Query.h"
+#include "hostdb/routines/LalurLacs.h"
 #include "hostdb/routines/PkgApuracaoContabil.h"
+#include "sped/ecf/EcfGenerator.h"
 #include "support/TestRegistry.h"
 
 using hostdb::Date;
@@ -68,6 +75,83 @@ AbaL210& abreL210(ApuracaoFixture& f) {
     d.pgcParametros->setCurrentIndex(kIrpj);
     d.irpjCsll->pgcIrpjCsll->setCurrentWidget(d.irpjCsll->tsL210);
     return *d.irpjCsll->tsL210;
+}
+
+// The records of the computation's ECF, fields without the register's bars.
+std::vector<QStringList> ecf(hostdb::Connection& db, int64_t apuracao) {
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath("ECF.txt");
+    auto g = sped::ecf::createEcfGenerator("0010", db, nullptr);
+    g->GerarArquivoECF(arquivo.toStdString(), 1, apuracao);
+    std::vector<QStringList> r;
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) return r;
+    while (!f.atEnd()) {
+        QStringList campos = QString::fromLatin1(f.readLine()).trimmed().split('|');
+        if (campos.size() < 3) continue;
+        r.push_back(campos.mid(1, campos.size() - 2));
+    }
+    return r;
+}
+
+int64_t demoApuracao(hostdb::Connection& db, bool fechada) {
+    return db
+        .scalar(std::string("SELECT MIN(ID_APURACAO_CONTABIL) FROM APURACAO_CONTABIL"
+                            " WHERE CODIGO_EMPRESA = 1 AND DATA_FECHAMENTO IS ") +
+                (fechada ? "NOT NULL" : "NULL"))
+        .asInt();
+}
+
+// What one period of a computation's LALUR or LACS holds, one text per row,
+// sorted: the values of the editable lines, the accounts of the lines, the
+// entries linked to them and the Part B entries (with whether the Part B
+// account belongs to the computation itself).
+QStringList composicao(hostdb::Connection& db, AbaParteA::Livro livro, int64_t apuracao) {
+    namespace ll = hostdb::routines::LalurLacs;
+    const ll::Tabelas& t =
+        ll::tabelas(livro == AbaParteA::Livro::Lalur ? ll::Livro::Lalur : ll::Livro::Lacs);
+    const std::string linha =
+        " JOIN " + t.linha + " A ON A.ID_" + t.linha + " = K.ID_" + t.linha + " JOIN " + t.tipo +
+        " T ON T.ID_" + t.tipo + " = A.ID_" + t.tipo +
+        " JOIN APURACAO_CONTABIL C ON C.ID_APURACAO_CONTABIL = A.ID_APURACAO_CONTABIL"
+        " WHERE A.ID_APURACAO_CONTABIL = :ID AND A.DATA_INICIAL = C.DATA_INICIAL"
+        " AND A.DATA_FINAL = C.DATA_FINAL";
+    const std::pair<std::string, std::string> consultas[] = {
+        {"linha", "SELECT T.CODIGO_LANCAMENTO, K.VALOR FROM " + t.linha + " K" + linha +
+                      " AND T.TIPO = 'E' AND COALESCE(K.VALOR, 0) <> 0"},
+        {"conta", "SELECT T.CODIGO_LANCAMENTO, K.CODIGO_CONTA_CONTABIL, K.VALOR, K.TIPO FROM " +
+                      t.contas + " K" + linha},
+        {"lancamento",
+         "SELECT T.CODIGO_LANCAMENTO, K.CODIGO_CONTA_CONTABIL, X.NUMERO_LANCAMENTO"
+         " FROM " +
+             t.lancamentos + " X JOIN " + t.contas + " K ON K.ID_" + t.contas + " = X.ID_" +
+             t.contas + linha},
+        {"parteB",
+         "SELECT T.CODIGO_LANCAMENTO, P.CODIGO_CONTA, K.VALOR, K.TIPO,"
+         " CASE WHEN P.ID_APURACAO_CONTABIL = :ID THEN 'propria' ELSE 'alheia' END"
+         " FROM " +
+             t.parteB +
+             " K JOIN APURACAO_LALUR_CONTAS_PARTEB P"
+             " ON P.ID_LALUR_CONTAS_PARTEB = K." +
+             t.parteBConta + linha}};
+    QStringList r;
+    for (const auto& [tipo, sql] : consultas) {
+        hostdb::Query q(db, sql);
+        q.bind("ID", apuracao).open();
+        for (; !q.eof(); q.next()) {
+            QStringList campos{QString::fromStdString(tipo)};
+            for (int i = 0; i < q.fieldCount(); ++i) {
+                const Value v = q.field(i);
+                // Amounts in cents: the backends return them in different types.
+                campos << (q.fieldName(i) == "VALOR"
+                               ? QString::number(std::llround(v.asDouble() * 100))
+                               : QString::fromStdString(v.asString()));
+            }
+            r << campos.join('|');
+        }
+    }
+    r.sort();
+    return r;
 }
 
 }  // namespace
@@ -189,6 +273,113 @@ class L210JanelaTest : public QObject {
             QVERIFY(!estilo.isValid() ||
                     estilo.value<QColor>() != QApplication::palette().color(QPalette::ToolTipBase));
         });
+    }
+
+    // On the demo: a value typed on an editable line of the open computation,
+    // saved by leaving the row, reaches the next ECF's L210 with the
+    // calculated lines it changed, once, under the year's last period.
+    void valorDigitadoChegaAoEcf() {
+        ApuracaoFixture f{Demo{}};
+        hostdb::Connection& db = f.db();
+        const int64_t aberta = demoApuracao(db, false);
+        // Monthly balance sheets: the year's last period carries the L210.
+        db.execute(
+            "UPDATE APURACAO_CONTABIL SET ECF_MES_BAL_RED = 'B' WHERE ID_APURACAO_CONTABIL = :ID",
+            {{"ID", aberta}});
+        f.altera(aberta, [&] {
+            AbaL210& aba = abreL210(f);
+            QCOMPARE(aba.TbC_L210->count(), 0);
+            digita(aba, "2", 1234.56, true);
+        });
+        QStringList l210;
+        QString periodo;
+        for (const QStringList& r : ecf(db, aberta)) {
+            if (r[0] == "L030") periodo = r.value(3);
+            if (r[0] == "L210") l210 << periodo + " " + r.value(1) + " " + r.value(3);
+        }
+        QCOMPARE(l210, (QStringList{"A12 2 1234,56", "A12 31 1234,56", "A12 69 1234,56",
+                                    "A12 99 1234,56"}));
+    }
+
+    // The LALUR and LACS copies from their page buttons, from the demo's book
+    // of one year into the next year's computation: the editable lines with
+    // their accounts, linked entries and Part B entries (on Part B accounts of
+    // the destination), and the destination's automatic lines worked out
+    // again rather than copied.
+    void copiaLalurLacs() {
+        ApuracaoFixture f{Demo{}};
+        hostdb::Connection& db = f.db();
+        namespace ll = hostdb::routines::LalurLacs;
+        const int64_t origem = demoApuracao(db, true);
+        const int64_t destino = demoApuracao(db, false);
+        // The copy buttons work on an open computation.
+        db.execute(
+            "UPDATE APURACAO_CONTABIL SET DATA_FECHAMENTO = NULL, USUARIO_FECHAMENTO = NULL"
+            " WHERE ID_APURACAO_CONTABIL = :ID",
+            {{"ID", origem}});
+        auto inicio = [&](int64_t id) {
+            return db
+                .scalar(
+                    "SELECT DATA_INICIAL FROM APURACAO_CONTABIL WHERE ID_APURACAO_CONTABIL = :ID",
+                    {{"ID", id}})
+                .asDate();
+        };
+        const Date iniDestino = inicio(destino);
+        const struct {
+            AbaParteA::Livro livro;
+            const char* janela;
+        } casos[] = {{AbaParteA::Livro::Lalur, "TF_Copiar_Parametrizacao_M300"},
+                     {AbaParteA::Livro::Lacs, "TF_Copiar_Parametrizacao_M350"}};
+        for (const auto& caso : casos) {
+            const ll::Tabelas& t = ll::tabelas(
+                caso.livro == AbaParteA::Livro::Lalur ? ll::Livro::Lalur : ll::Livro::Lacs);
+            // A wrong total in the source: the destination must not inherit it.
+            db.execute("UPDATE " + t.linha + " SET VALOR = 12345 WHERE ID_APURACAO_CONTABIL = :ID" +
+                           " AND ID_" + t.tipo + " = (SELECT ID_" + t.tipo + " FROM " + t.tipo +
+                           " WHERE CODIGO_LANCAMENTO = '93')",
+                       {{"ID", origem}});
+            const QStringList fonte = composicao(db, caso.livro, origem);
+            for (const char* tipo : {"linha|", "conta|", "lancamento|", "parteB|"})
+                QVERIFY2(!fonte.filter(tipo).isEmpty(), tipo);
+            QCOMPARE(composicao(db, caso.livro, destino), QStringList());
+
+            f.script.clear();
+            f.altera(origem, [&] {
+                auto& d = f.detalhe();
+                d.pgcParametros->setCurrentIndex(kIrpj);
+                AbaParteA* aba = caso.livro == AbaParteA::Livro::Lalur ? d.irpjCsll->tsLalur
+                                                                       : d.irpjCsll->tsLacs;
+                d.irpjCsll->pgcIrpjCsll->setCurrentWidget(aba);
+                f.script.drive([&](QDialog* w) {
+                    auto* j = dynamic_cast<CopiaParametrizacao*>(w);
+                    QVERIFY(j);
+                    QCOMPARE(j->objectName(), QString(caso.janela));
+                    QCOMPARE(j->CMB_Periodo->currentText(), QString("Ano"));
+                    j->EDT_ApuracaoDestino->setText(QString::number(destino));
+                    j->EDT_ApuracaoDestinoExit();
+                    QCOMPARE(j->CMB_PeriodoDestino->currentText(), QString("Ano"));
+                    j->B_Copiar->click();
+                });
+                aba->periodos[0].B_Copia->click();
+            });
+            QCOMPARE(f.script.texts(), QStringList{"Cópia efetuada com sucesso!"});
+            QCOMPARE(composicao(db, caso.livro, destino), fonte);
+
+            // Line 93 sums lines 6 to 92 of the destination.
+            double soma = 0, total = 0;
+            hostdb::Query q(db, "SELECT T.CODIGO_LANCAMENTO, COALESCE(A.VALOR, 0) FROM " + t.linha +
+                                    " A JOIN " + t.tipo + " T ON T.ID_" + t.tipo + " = A.ID_" +
+                                    t.tipo +
+                                    " WHERE A.ID_APURACAO_CONTABIL = :ID AND A.DATA_INICIAL = :I");
+            q.bind("ID", destino).bind("I", iniDestino).open();
+            for (; !q.eof(); q.next()) {
+                const double n = QString::fromStdString(q.field(0).asString()).toDouble();
+                if (n == 93) total = q.field(1).asDouble();
+                if (n >= 6 && n < 93) soma += q.field(1).asDouble();
+            }
+            QVERIFY(soma != 0);
+            QCOMPARE(std::round(total * 100), std::round(soma * 100));
+        }
     }
 
     // The L210 copy window: every refusal, the overwrite question only over
