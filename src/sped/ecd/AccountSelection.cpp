@@ -91,17 +91,15 @@ std::vector<J005Row> j005Rows(EcdContext& ctx) {
 
 void prepareLists(EcdContext& ctx) {
     if (!ctx.layout.parentAccountLists) return;
-    // Key 5: parents and grandparents of the block-K accounts.
-    ctx.lists.clear(kParentList);
+    // Parents and grandparents of the block-K accounts. The sets are only read
+    // here, in memory: writing them to the scratch table cost one statement per
+    // account and pass (tens of thousands of round trips on a server).
     ctx.sets.parents5.clear();
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<std::string> found;
         for (const Account* a : k200Accounts(ctx))
             if (a->parentCls) found.push_back(*a->parentCls);
-        for (const auto& cls : found) {
-            ctx.lists.add(kParentList, cls);
-            ctx.sets.parents5.insert(cls);
-        }
+        ctx.sets.parents5.insert(found.begin(), found.end());
     }
     // DRE balances of every J005 row, each followed by a commit; the J150
     // accounts join key 5.
@@ -114,10 +112,7 @@ void prepareLists(EcdContext& ctx) {
                                                                 ctx.company);
             // The run's own snapshot goes on to the end of the file.
             if (ctx.c.inTransaction() && !ctx.inSnapshot) ctx.c.commit();
-            for (const Account* a : j150) {
-                ctx.lists.add(kParentList, a->cls);
-                ctx.sets.parents5.insert(a->cls);
-            }
+            for (const Account* a : j150) ctx.sets.parents5.insert(a->cls);
         }
     }
 }

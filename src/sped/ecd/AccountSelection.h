@@ -15,7 +15,8 @@ class EcdContext;
 
 // The account sets the selections build up over a run.
 struct AccountSets {
-    std::set<std::string> parents5, parents6;  // scratch lists 5 and 6
+    // Parents of the block-K accounts (with the J150 accounts) and of the I050 ones.
+    std::set<std::string> parents5, parents6;
     // Accounts of the company mapped to a consolidated account with activity
     // (or a counterpart of an eliminated value); computed once per run.
     std::optional<std::unordered_set<int64_t>> mappedToActive;

@@ -6,6 +6,7 @@
 #include "hostdb/Query.h"
 #include "sped/ecd/EcdText.h"
 #include "util/Encoding.h"
+#include "util/Rotinas.h"
 
 namespace sped::ecd {
 
@@ -24,7 +25,8 @@ void writeI300(EcdContext& ctx) {
             " FROM SALDO_CONTA S JOIN CONTA_CONTABIL C"
             "  ON C.CODIGO_CONTA_CONTABIL = S.CODIGO_CONTA_CONTABIL"
             " WHERE C.CODIGO_EMPRESA = :E AND S.DATA >= :S AND S.DATA < :F1"
-            " AND COALESCE(S.ID_FILIAL, 0) IN (SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = 3)"
+            " AND COALESCE(S.ID_FILIAL, 0) IN (SELECT CAST(NUMERO AS BIGINT) FROM CLAUSULA_IN "
+            "WHERE CHAVE = 3)"
             " GROUP BY S.DATA, S.CODIGO_CONTA_CONTABIL ORDER BY S.DATA");
     q.bind("E", ctx.company).bind("S", ctx.s).bind("F1", ctx.e.addDays(1));
     std::optional<Date> day;
@@ -149,6 +151,7 @@ void writeI500(EcdContext& ctx) {
     ctx.c.execute(
         "INSERT INTO CLAUSULA_IN (CHAVE, NUMERO) SELECT 1, NUMERO FROM CLAUSULA_IN"
         " WHERE CHAVE = 3");
+    util::ClausulaInPronta(ctx.c);
     BalanceIndex ledger(ctx.c, {ctx.company}, ctx.e.addDays(1), ctx.e, kLedgerBranchList);
 
     Query q(ctx.c,

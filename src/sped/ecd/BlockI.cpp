@@ -98,17 +98,13 @@ void writeI030(EcdContext& ctx) {
 void writeI050(EcdContext& ctx) {
     std::vector<const Account*> rows;
     if (ctx.layout.parentAccountLists) {
-        ctx.lists.clear(kParentList2);
         ctx.sets.parents6.clear();
         for (int pass = 0; pass < 2; ++pass) {
             rows = i050Accounts(ctx);
             std::vector<std::string> found;
             for (const Account* a : rows)
                 if (a->parentCls) found.push_back(*a->parentCls);
-            for (const auto& cls : found) {
-                ctx.lists.add(kParentList2, cls);
-                ctx.sets.parents6.insert(cls);
-            }
+            ctx.sets.parents6.insert(found.begin(), found.end());
         }
     } else {
         rows = i050Accounts(ctx);

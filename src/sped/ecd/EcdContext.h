@@ -27,14 +27,15 @@ namespace sped::ecd {
 constexpr int kLedgerBranchList = 1;
 constexpr int kBranchList = 3;
 constexpr int kConsolidatedList = 4;
-constexpr int kParentList = 5;
-constexpr int kParentList2 = 6;
 constexpr int kDreFinal = 20;
 constexpr int kDreInitial = 21;
 
-// Items of a selected branch (the head office is 0 in the list).
+// Items of a selected branch (the head office is 0 in the list). The list is
+// read as integers: PostgreSQL would otherwise turn every item's branch into
+// a numeric to compare it (a quarter of the time of a balance read).
 inline constexpr const char* kInBranchList =
-    "COALESCE(I.ID_FILIAL, 0) IN (SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = 3)";
+    "COALESCE(I.ID_FILIAL, 0) IN (SELECT CAST(NUMERO AS BIGINT) FROM CLAUSULA_IN WHERE CHAVE = "
+    "3)";
 
 // The session's scratch lists (CLAUSULA_IN) by key.
 class ScratchLists {
