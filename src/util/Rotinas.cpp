@@ -130,4 +130,8 @@ void GravaClausulaIn(hostdb::Connection& c, int64_t chave, const hostdb::Value& 
               {{"CHAVE", chave}, {"DADOS", valor}});
 }
 
+void ClausulaInPronta(hostdb::Connection& c) {
+    if (c.backend() == hostdb::Backend::Postgres) c.execute("ANALYZE CLAUSULA_IN");
+}
+
 }  // namespace util

@@ -48,6 +48,11 @@ void LimpaClausulaIn(hostdb::Connection& c, int64_t chave);
 // Numbers go to NUMERO, dates to DATA, texts to CARACTER; anything else
 // raises "Tipo de dado inválido!" and writes nothing.
 void GravaClausulaIn(hostdb::Connection& c, int64_t chave, const hostdb::Value& valor);
+// Call once the lists a run reads are written. PostgreSQL never gathers the
+// statistics of a temporary table by itself: it would plan every join with
+// the lists as if they held one row (a three-second plan instead of a
+// forty-millisecond one on a book of a million items).
+void ClausulaInPronta(hostdb::Connection& c);
 
 // A name made of letters, digits and underscores, not starting with a digit.
 bool isPlainIdentifier(std::string_view name);

@@ -115,6 +115,7 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
             lists.add(kConsolidatedList, int64_t{0});
         }
     }
+    util::ClausulaInPronta(c);
 
     // 6. The dialog's own checks.
     if (!o.start)

@@ -13,7 +13,7 @@ using hostdb::Value;
 namespace {
 
 constexpr const char* kInBranchList =
-    "COALESCE(I.ID_FILIAL, 0) IN (SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = 3)";
+    "COALESCE(I.ID_FILIAL, 0) IN (SELECT CAST(NUMERO AS BIGINT) FROM CLAUSULA_IN WHERE CHAVE = 3)";
 constexpr const char* kFlagged = "COALESCE(H.ENVIA_NUM_LANC_ECD, 0) = 1";
 constexpr int64_t kLargest = 999'999'999'999'999'999;  // 18 digits
 

@@ -48,6 +48,7 @@ void selectBranches(hostdb::Connection& c, int64_t company) {
     }
     ids.push_back(0);
     for (int64_t id : ids) util::GravaClausulaIn(c, kEcfBranchList, hostdb::Value(id));
+    util::ClausulaInPronta(c);
 }
 
 // The blocks that the taxation form requires and this program does not
