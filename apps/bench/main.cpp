@@ -447,7 +447,7 @@ void ecfStored(hostdb::Connection& c, const std::string& out) {
 void save(hostdb::Connection& c, const std::string&) {
     if (!hostdb::hasStoredFile(c, kComputation, hostdb::StoredFileKind::Ecd))
         throw std::runtime_error("no ECD stored yet (run ecd+store first)");
-    hostdb::Transaction t(c);
+    hostdb::TransactionScope t(c);
     // The column keeps its value: the row is written all the same, and the
     // next ECF of the book stays the file the other rounds wrote.
     c.execute(

@@ -278,7 +278,6 @@ void AbaConsolidacao::DBCheckBox1Click() {
         db, apuracao_.value("ID_APURACAO_CONTABIL").asInt(),
         apuracao_.value("CODIGO_EMPRESA").asInt(), apuracao_.value("DATA_INICIAL").asDate(),
         apuracao_.value("DATA_FINAL").asDate());
-    if (db.inTransaction()) db.commit();
     prepara(editavel_);
 }
 

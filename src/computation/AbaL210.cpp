@@ -152,7 +152,6 @@ void AbaL210::prepara() {
     pkg::INSERE_PERIODOS_L210(db, apuracao_.value("ID_APURACAO_CONTABIL").asInt(),
                               apuracao_.value("ECF_FORMA_APURACAO").asString() != "A" ? 1 : 0,
                               apuracao_.value("DATA_INICIAL").asDate());
-    if (db.inTransaction()) db.commit();
     montaPeriodos();
 }
 
@@ -162,7 +161,6 @@ void AbaL210::atualizaCalculadas(int trimestre) {
     hostdb::Connection& db = apuracao_.connection();
     hostdb::routines::L210::AtualizaCalculadasL210(
         db, apuracao_.value("ID_APURACAO_CONTABIL").asInt(), inicio, fim);
-    if (db.inTransaction()) db.commit();
 }
 
 void AbaL210::aposGravar() {

@@ -262,9 +262,8 @@ void AbaLancamentosExtemporaneos::B_InserirLancaExtemporaneoClick() {
 bool AbaLancamentosExtemporaneos::anexa(const hostdb::Value& lancamento,
                                         const std::string& motivo) {
     hostdb::Connection& db = apuracao_.connection();
-    const bool propria = !db.inTransaction();
     try {
-        if (propria) db.startTransaction();
+        hostdb::TransactionScope t(db);
         const int64_t id = db.nextValue("SQ_LANCAMENTO_EXTEMPORANEO");
         db.execute(
             "INSERT INTO LANCAMENTO_EXTEMPORANEO (ID_LANCAMENTO_EXTEMPORANEO, "
@@ -274,9 +273,8 @@ bool AbaLancamentosExtemporaneos::anexa(const hostdb::Value& lancamento,
              {"apuracao", apuracao_.value("ID_APURACAO_CONTABIL")},
              {"lancamento", lancamento},
              {"motivo", motivo}});
-        if (propria) db.commit();
+        t.commit();
     } catch (const hostdb::DatabaseError&) {
-        if (propria && db.inTransaction()) db.rollback();
         // The unique key on the entry: someone attached it after the search.
         const bool anexado =
             db.scalar(

@@ -220,7 +220,6 @@ void AbaParteA::prepara() {
         pkg::InserePeriodosLalur(db(), id, tipo, inicio);
     else
         pkg::InserePeriodosLacs(db(), id, tipo, inicio);
-    if (db().inTransaction()) db().commit();
     montaGrades();
 }
 
@@ -230,7 +229,6 @@ void AbaParteA::atualizaTotalizadores(int64_t empresa, const hostdb::Date& inici
         ll::AtualizaTotalizadoresLaLur(db(), empresa, inicio, fim, idApuracao);
     else
         ll::AtualizaTotalizadoresLacs(db(), empresa, inicio, fim, idApuracao);
-    if (db().inTransaction()) db().commit();
 }
 
 void AbaParteA::AtualizaTotais() {

@@ -289,7 +289,6 @@ void DemonstracaoLucroDetalhes::totalLancamentos() {
 void DemonstracaoLucroDetalhes::recalculaLinha() {
     const double v = livro_ == Livro::Lalur ? ll::AtualizaValorM300(db(), idLinha())
                                             : ll::AtualizaValorM350(db(), idLinha());
-    if (db().inTransaction()) db().commit();
     // The value goes into the line row and is written at once, with the history.
     hostdb::Dataset& q = *MainTable;
     if (q.state() == hostdb::DatasetState::Browse) q.edit();

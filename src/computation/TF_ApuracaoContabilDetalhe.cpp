@@ -799,7 +799,6 @@ void TF_ApuracaoContabilDetalhe::ValidaOuApagaApuracao(const hostdb::Value& novo
                                       framework::MsgType::Warning, framework::mbYesNo);
         if (r == framework::mrYes) {
             l.apaga(db, id.asInt(), inicio.isNull() ? hostdb::Date() : inicio.asDate());
-            if (db.inTransaction()) db.commit();
             continue;
         }
         mudandoAba_ = true;
@@ -896,7 +895,6 @@ void TF_ApuracaoContabilDetalhe::pgcParametrosChange(int indice) {
                               apuracao_.value("ID_APURACAO_CONTABIL").asInt(),
                               apuracao_.value("DATA_INICIAL").asDate(),
                               apuracao_.value("DATA_FINAL").asDate());
-        if (lista_.Data_Base.inTransaction()) lista_.Data_Base.commit();
         preparaConsolidacao();
     }
     if (indice == kIrpj) irpjCsll->entra();

@@ -102,8 +102,7 @@ int64_t TF_ApuracaoContabilDetalhe::atualizaApuracao(
     params.emplace_back("ID", apuracao_.value("ID_APURACAO_CONTABIL"));
     const std::string update =
         "UPDATE APURACAO_CONTABIL SET " + sql + " WHERE ID_APURACAO_CONTABIL = :ID";
-    if (db.inTransaction()) return db.execute(update, params);
-    hostdb::Transaction t(db);
+    hostdb::TransactionScope t(db);
     int64_t linhas = db.execute(update, params);
     t.commit();
     return linhas;

@@ -201,8 +201,8 @@ void CopiaParametrizacao::B_CopiarClick() {
                               framework::MsgType::Warning, framework::mbYesNo) != framework::mrYes)
         return;
     try {
-        const bool propria = !db_.inTransaction();
-        if (propria) db_.startTransaction();
+        // A caller's open transaction is joined and left to the caller.
+        hostdb::TransactionScope t(db_);
         switch (livro_) {
             case Livro::M300:
                 pkg::copiaperiodolalur(db_, origem_.idApuracao, periodoOrigem,
@@ -217,10 +217,9 @@ void CopiaParametrizacao::B_CopiarClick() {
                                          FIdApuracaoContabilDestino, periodoDestino);
                 break;
         }
-        db_.commit();
+        t.commit();
         recalcula_(FIdEmpresa, FDataInicialDestino, FDataFinalDestino, FIdApuracaoContabilDestino);
     } catch (...) {
-        if (db_.inTransaction()) db_.rollback();
         if (retoma_) retoma_();
         throw;
     }

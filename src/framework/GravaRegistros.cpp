@@ -8,16 +8,10 @@ void gravaRegistros(hostdb::Connection& db, const std::vector<hostdb::Dataset*>&
                   d->state() == hostdb::DatasetState::Insert))
             d->post();
     // A caller's open transaction is joined, not ended.
-    const bool proprio = !db.inTransaction();
-    if (proprio) db.startTransaction();
-    try {
-        for (hostdb::Dataset* d : registros)
-            if (d && d->isOpen()) d->applyUpdates();
-        if (proprio) db.commit();
-    } catch (...) {
-        if (proprio && db.inTransaction()) db.rollback();
-        throw;
-    }
+    hostdb::TransactionScope t(db);
+    for (hostdb::Dataset* d : registros)
+        if (d && d->isOpen()) d->applyUpdates();
+    t.commit();
     for (hostdb::Dataset* d : registros)
         if (d && d->isOpen()) d->commitUpdates();
 }

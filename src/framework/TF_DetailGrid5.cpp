@@ -197,14 +197,13 @@ void TF_DetailGrid5::Cancela() {
 }
 
 void TF_DetailGrid5::Grava() {
-    hostdb::Connection& db = MainTable->connection();
-    if (!db.inTransaction()) db.startTransaction();
+    // A caller's open transaction is joined: it stays the caller's to end.
     try {
+        hostdb::TransactionScope t(MainTable->connection());
         MainTable->post();
         MainTable->applyUpdates();
-        if (db.inTransaction()) db.commit();
+        t.commit();
     } catch (...) {
-        if (db.inTransaction()) db.rollback();
         Altera();
         throw;
     }
@@ -216,14 +215,12 @@ void TF_DetailGrid5::ExcluiRegistro(hostdb::Dataset& MTable, bool Pergunta, int 
         Retorno = messageDlg(siLang_F_DetailGrid5.string("IDS_0"), MsgType::Confirmation, mbYesNo);
     if (Retorno != mrYes) return;
     MainTable = &MTable;
-    hostdb::Connection& db = MainTable->connection();
-    if (!db.inTransaction()) db.startTransaction();
     try {
+        hostdb::TransactionScope t(MainTable->connection());
         MainTable->remove();
         MainTable->applyUpdates();
-        if (db.inTransaction()) db.commit();
+        t.commit();
     } catch (...) {
-        if (db.inTransaction()) db.rollback();
         Cancela();
         throw;
     }

@@ -13,7 +13,7 @@ namespace hostdb {
 // A prepared statement of one backend. Parameters are numbered from 1 in the
 // order of first appearance of each name (see SqlParams).
 class Statement {
-public:
+  public:
     virtual ~Statement() = default;
     virtual void bind(int number, const Value& value) = 0;
     virtual bool step() = 0;  // runs on first call; true while a row is available
@@ -38,7 +38,7 @@ struct SessionState {
 using SqlFunction = std::function<Value(const std::vector<Value>&)>;
 
 class Connection {
-public:
+  public:
     virtual ~Connection() = default;
     Connection() = default;
     Connection(const Connection&) = delete;
@@ -75,20 +75,28 @@ public:
     const SessionState& session() const { return session_; }
 
     // Convenience: run a statement with named parameters, return rows changed.
-    int64_t execute(const std::string& sql, const std::vector<std::pair<std::string, Value>>& params = {});
+    int64_t execute(const std::string& sql,
+                    const std::vector<std::pair<std::string, Value>>& params = {});
     // Convenience: first column of the first row, or null.
-    Value scalar(const std::string& sql, const std::vector<std::pair<std::string, Value>>& params = {});
+    Value scalar(const std::string& sql,
+                 const std::vector<std::pair<std::string, Value>>& params = {});
 
-private:
+  private:
     SessionState session_;
 };
 
-// Rolls back unless committed; for code that owns a transaction from start to end.
-class Transaction {
-public:
-    explicit Transaction(Connection& c) : c_(c) { c_.startTransaction(); }
-    ~Transaction() {
-        if (!done_ && c_.inTransaction()) {
+// One unit of work on a connection: it joins the transaction already open on
+// the connection, or owns a new one. Only an owned transaction is ended here:
+// commit() commits it, and leaving the scope without commit() (an exception)
+// rolls it back. A joined scope commits and rolls back nothing: the code that
+// opened the transaction decides, exception or not.
+class TransactionScope {
+  public:
+    explicit TransactionScope(Connection& c) : c_(c), owns_(!c.inTransaction()) {
+        if (owns_) c_.startTransaction();
+    }
+    ~TransactionScope() {
+        if (owns_ && !done_ && c_.inTransaction()) {
             try {
                 c_.rollback();
             } catch (...) {
@@ -96,15 +104,20 @@ public:
         }
     }
     void commit() {
-        c_.commit();
+        if (owns_ && !done_) c_.commit();
         done_ = true;
     }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
+    bool owns() const { return owns_; }
+    TransactionScope(const TransactionScope&) = delete;
+    TransactionScope& operator=(const TransactionScope&) = delete;
 
-private:
+  private:
     Connection& c_;
+    const bool owns_;
     bool done_ = false;
 };
+
+// The older name, kept for the code written against it.
+using Transaction = TransactionScope;
 
 }  // namespace hostdb

@@ -10,7 +10,8 @@ namespace {
 const Value kNull;
 }
 
-Dataset::Dataset(Connection& connection, std::string sql) : conn_(&connection), sql_(std::move(sql)) {}
+Dataset::Dataset(Connection& connection, std::string sql)
+    : conn_(&connection), sql_(std::move(sql)) {}
 Dataset::~Dataset() = default;
 
 void Dataset::setSql(std::string sql) {
@@ -18,7 +19,9 @@ void Dataset::setSql(std::string sql) {
     sql_ = std::move(sql);
 }
 
-void Dataset::setParam(const std::string& name, const Value& value) { params_[toUpper(name)] = value; }
+void Dataset::setParam(const std::string& name, const Value& value) {
+    params_[toUpper(name)] = value;
+}
 
 const Value& Dataset::param(const std::string& name) const {
     auto it = params_.find(toUpper(name));
@@ -33,7 +36,9 @@ int Dataset::addListener(Listener l) {
     listeners_[nextListener_] = std::move(l);
     return nextListener_++;
 }
-void Dataset::removeListener(int id) { listeners_.erase(id); }
+void Dataset::removeListener(int id) {
+    listeners_.erase(id);
+}
 
 void Dataset::notify(DataEvent e, const std::string& field) {
     // A listener may remove itself while being told.
@@ -142,7 +147,9 @@ const Dataset::Row* Dataset::currentRow() const {
     return &rows_[cur_];
 }
 
-bool Dataset::hasCurrent() const { return isOpen() && currentRow() != nullptr; }
+bool Dataset::hasCurrent() const {
+    return isOpen() && currentRow() != nullptr;
+}
 
 const Value& Dataset::value(int index) const {
     const Row* r = currentRow();
@@ -229,10 +236,18 @@ void Dataset::moveTo(int index) {
     scrolled();
 }
 
-void Dataset::first() { moveTo(0); }
-void Dataset::last() { moveTo(static_cast<int>(rows_.size()) - 1); }
-void Dataset::next() { moveTo(cur_ + 1); }
-void Dataset::prior() { moveTo(cur_ - 1); }
+void Dataset::first() {
+    moveTo(0);
+}
+void Dataset::last() {
+    moveTo(static_cast<int>(rows_.size()) - 1);
+}
+void Dataset::next() {
+    moveTo(cur_ + 1);
+}
+void Dataset::prior() {
+    moveTo(cur_ - 1);
+}
 
 bool Dataset::locate(const std::string& field, const Value& v) {
     checkBrowse();
@@ -308,7 +323,8 @@ void Dataset::cancel() {
     if (beforeCancel) beforeCancel(*this);
     bool wasInsert = state_ == DatasetState::Insert;
     modified_.assign(names_.size(), false);
-    if (wasInsert && cur_ >= static_cast<int>(rows_.size())) cur_ = static_cast<int>(rows_.size()) - 1;
+    if (wasInsert && cur_ >= static_cast<int>(rows_.size()))
+        cur_ = static_cast<int>(rows_.size()) - 1;
     setState(DatasetState::Browse);
     notify(DataEvent::RecordsChanged);
     if (afterCancel) afterCancel(*this);
@@ -366,21 +382,16 @@ void Dataset::applyUpdates() {
     requireOpen();
     if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) post();
     if (!updatesPending()) return;
-    bool own = !conn_->inTransaction();
-    if (own) conn_->startTransaction();
-    try {
-        for (auto& r : deleted_) applyRow(update_.deleteSql, r.original, r.original, update_.requireRow);
-        for (auto& r : rows_) {
-            if (r.status == Status::Modified)
-                applyRow(update_.modifySql, r.values, r.original, update_.requireRow);
-            else if (r.status == Status::Inserted)
-                applyRow(update_.insertSql, r.values, r.original, false);
-        }
-        if (own) conn_->commit();
-    } catch (...) {
-        if (own && conn_->inTransaction()) conn_->rollback();
-        throw;
+    TransactionScope t(*conn_);
+    for (auto& r : deleted_)
+        applyRow(update_.deleteSql, r.original, r.original, update_.requireRow);
+    for (auto& r : rows_) {
+        if (r.status == Status::Modified)
+            applyRow(update_.modifySql, r.values, r.original, update_.requireRow);
+        else if (r.status == Status::Inserted)
+            applyRow(update_.insertSql, r.values, r.original, false);
     }
+    t.commit();
 }
 
 void Dataset::commitUpdates() {

@@ -101,13 +101,9 @@ void AtivaPapel(hostdb::Connection& db, const std::string& papel, const std::str
             " AND HASH_SENHA = :ANTIGO";
         const std::vector<std::pair<std::string, hostdb::Value>> params = {
             {"SAL", novo.sal}, {"HASH", novo.hash}, {"NOME", papel}, {"ANTIGO", stored}};
-        if (db.inTransaction()) {
-            db.execute(update, params);
-        } else {
-            hostdb::Transaction t(db);
-            db.execute(update, params);
-            t.commit();
-        }
+        hostdb::TransactionScope t(db);
+        db.execute(update, params);
+        t.commit();
     }
 }
 

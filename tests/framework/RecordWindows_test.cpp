@@ -201,6 +201,38 @@ class RecordWindowsTest : public QObject {
         QCOMPARE(script.modalRuns().at(0).result, int(mrOk));
     }
 
+    // A save inside a transaction the caller opened joins it: the caller
+    // keeps the say over it, after a save and after a refused one alike.
+    void saveInsideACallersTransactionLeavesItToTheCaller() {
+        openList();
+        DialogScript script;
+        bool openAfterSave = false, openAfterRefusal = false;
+        data->db.startTransaction();
+        script.drive([&](QDialog*) {
+            type(detalhe()->edtNome, "Aninha");
+            detalhe()->B_Grava->click();
+            openAfterSave = data->db.inTransaction();
+        });
+        list->B_Altera->click();
+        QVERIFY(openAfterSave);
+        QCOMPARE(data->names(), "1=Aninha;2=Bia;3=Caio;");
+        data->db.rollback();
+        QCOMPARE(data->names(), "1=Ana;2=Bia;3=Caio;");
+
+        list->MainTable.refresh();
+        data->db.startTransaction();
+        script.drive([&](QDialog*) {
+            type(detalhe()->edtNome, "proibido");
+            detalhe()->B_Grava->click();
+            openAfterRefusal = data->db.inTransaction();
+            script.answer(mrNo);  // the fallback close of the script discards the edit
+        });
+        list->B_Altera->click();
+        QVERIFY(openAfterRefusal);
+        data->db.rollback();
+        QCOMPARE(data->names(), "1=Ana;2=Bia;3=Caio;");
+    }
+
     void novoSavesAndStartsAnotherRecord() {
         openList();
         DialogScript script;

@@ -723,8 +723,7 @@ DemoSummary buildDemo(Connection& connection, const DemoOptions& options) {
         addDemoLalurData(connection, options);
         return summary;
     };
-    if (connection.inTransaction()) return build();
-    Transaction transaction(connection);
+    TransactionScope transaction(connection);
     DemoSummary summary = build();
     transaction.commit();
     return summary;

@@ -12,11 +12,7 @@ namespace hostdb::routines::detail {
 // never leaves half its work behind.
 template <class F>
 void atomically(Connection& c, F&& work) {
-    if (c.inTransaction()) {
-        std::forward<F>(work)();
-        return;
-    }
-    Transaction t(c);
+    TransactionScope t(c);
     std::forward<F>(work)();
     t.commit();
 }

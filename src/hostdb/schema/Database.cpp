@@ -62,7 +62,7 @@ void prepareDatabase(Connection& c, bool create) {
         } catch (const UsageError&) {
             // A database made by an earlier build lacks functions added since:
             // they are (re)created, one session at a time, and checked again.
-            Transaction t(c);
+            TransactionScope t(c);
             c.scalar("SELECT pg_advisory_xact_lock(" + std::to_string(kServerFunctionsLock) + ")");
             createPgFunctions(c);
             t.commit();

@@ -233,7 +233,7 @@ void ensureSchema(Connection& c, bool create) {
             "versão " +
             std::to_string(kSchemaVersion) + ").");
 
-    Transaction tx(c);
+    TransactionScope tx(c);
     if (c.backend() == Backend::Postgres) {
         // One upgrade at a time (SQLite's transaction already holds the write lock).
         c.scalar("SELECT pg_advisory_xact_lock(" + std::to_string(kUpgradeLock) + ")");
