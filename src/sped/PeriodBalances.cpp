@@ -85,7 +85,8 @@ PeriodBalances::PeriodBalances(hostdb::Connection& c, int64_t company, int branc
         " JOIN SALDO_CONTA S ON S.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL";
     const std::string rest =
         " AND S.DATA < :ATE"
-        " AND COALESCE(S.ID_FILIAL, 0) IN (SELECT CAST(NUMERO AS BIGINT) FROM CLAUSULA_IN WHERE CHAVE = :CHAVE)"
+        " AND COALESCE(S.ID_FILIAL, 0) IN (SELECT CAST(NUMERO AS BIGINT) FROM CLAUSULA_IN WHERE "
+        "CHAVE = :CHAVE)"
         " WHERE C.CODIGO_EMPRESA = :EMPRESA GROUP BY C.CODIGO_CONTA_CONTABIL";
     hostdb::Query first(c, columns + rest);
     hostdb::Query later(c, columns + " AND S.DATA >= :DE" + rest);
