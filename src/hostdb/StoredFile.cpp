@@ -69,9 +69,25 @@ size_t fill(const ByteSource& source, std::vector<unsigned char>& buffer) {
 }
 
 void deleteParts(Connection& c, int64_t computation, const char* kind) {
-    c.execute(
-        "DELETE FROM APURACAO_CONTABIL_ARQUIVO WHERE ID_APURACAO_CONTABIL = :ID AND TIPO = :T",
-        {{"ID", computation}, {"T", kind}});
+    // SQLite as the distributions build it overwrites every freed page with
+    // zeros: removing a stored ECD of 130 MB wrote 130 MB more to the journal
+    // and the file, a third of the time of storing the next one. FAST still
+    // clears what is left on the pages the delete rewrites anyway.
+    const bool lite = c.backend() == Backend::Sqlite;
+    int64_t secureDelete = 0;
+    if (lite) {
+        secureDelete = c.scalar("PRAGMA secure_delete").asInt();
+        if (secureDelete == 1) c.executeScript("PRAGMA secure_delete = FAST");
+    }
+    try {
+        c.execute(
+            "DELETE FROM APURACAO_CONTABIL_ARQUIVO WHERE ID_APURACAO_CONTABIL = :ID AND TIPO = :T",
+            {{"ID", computation}, {"T", kind}});
+    } catch (...) {
+        if (lite && secureDelete == 1) c.executeScript("PRAGMA secure_delete = 1");
+        throw;
+    }
+    if (lite && secureDelete == 1) c.executeScript("PRAGMA secure_delete = 1");
 }
 
 // SQLite: each part is made as a zeroblob of its size and filled through the

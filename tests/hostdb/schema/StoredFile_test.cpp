@@ -109,6 +109,9 @@ class StoredFileTest : public BackendTest {
 TEST_P(StoredFileTest, FilesOfAnySizeComeBackByteForByte) {
     const size_t sizes[] = {0, 1, kPart - 1, kPart, kPart + 1, 2 * kPart + kPart / 2};
     unsigned seed = 1;
+    // Replacing a file relaxes the zeroing of freed pages for its own delete only.
+    const bool lite = db->backend() == Backend::Sqlite;
+    const int64_t secureDelete = lite ? db->scalar("PRAGMA secure_delete").asInt() : 0;
     for (size_t size : sizes) {
         SCOPED_TRACE(size);
         const std::string bytes = bytesOf(size, seed++);
@@ -117,6 +120,9 @@ TEST_P(StoredFileTest, FilesOfAnySizeComeBackByteForByte) {
         EXPECT_TRUE(hasStoredFile(*db, 7, StoredFileKind::Ecd));
         EXPECT_EQ(stored(7, StoredFileKind::Ecd), bytes);
         EXPECT_EQ(throughView(7, "ECD_ARQUIVO_GERADO"), bytes);
+    }
+    if (lite) {
+        EXPECT_EQ(db->scalar("PRAGMA secure_delete").asInt(), secureDelete);
     }
     // Kinds and computations are apart; a smaller file leaves no part behind.
     EXPECT_EQ(stored(7, StoredFileKind::Ecf), std::nullopt);
