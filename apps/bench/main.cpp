@@ -448,9 +448,11 @@ void save(hostdb::Connection& c, const std::string&) {
     if (!hostdb::hasStoredFile(c, kComputation, hostdb::StoredFileKind::Ecd))
         throw std::runtime_error("no ECD stored yet (run ecd+store first)");
     hostdb::Transaction t(c);
-    c.execute("UPDATE APURACAO_CONTABIL SET ECF_NUM_REC = :R WHERE ID_APURACAO_CONTABIL = :ID",
-              {{"R", std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())},
-               {"ID", kComputation}});
+    // The column keeps its value: the row is written all the same, and the
+    // next ECF of the book stays the file the other rounds wrote.
+    c.execute(
+        "UPDATE APURACAO_CONTABIL SET ECF_NUM_REC = ECF_NUM_REC WHERE ID_APURACAO_CONTABIL = :ID",
+        {{"ID", kComputation}});
     t.commit();
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "hostdb/Query.h"
+#include "sped/SqlAmounts.h"
 
 namespace sped {
 
@@ -22,20 +23,22 @@ namespace {
 // office's apart (the branches' is the rest: four roundings a row, not six).
 // Grouped by the account alone, which is the order the rows are read in, so
 // no sort is needed; one run per period.
-constexpr const char* kMovementSql = R"(
-SELECT C.CODIGO_CONTA_CONTABIL, C.CLASSIFICACAO,
-  SUM(CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0
-      THEN UNIDADES_VALOR(COALESCE(S.TOTAL_DEBITO, 0)) END) AS DEBITO_MATRIZ,
-  SUM(CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0
-      THEN UNIDADES_VALOR(COALESCE(S.TOTAL_CREDITO, 0)) END) AS CREDITO_MATRIZ,
-  SUM(UNIDADES_VALOR(COALESCE(S.TOTAL_DEBITO, 0))) AS DEBITO,
-  SUM(UNIDADES_VALOR(COALESCE(S.TOTAL_CREDITO, 0))) AS CREDITO
-FROM CONTA_CONTABIL C
-LEFT JOIN SALDO_CONTA S ON S.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL
-  %DE% AND S.DATA < :ATE
-  AND COALESCE(S.ID_FILIAL, 0) IN (SELECT CAST(NUMERO AS BIGINT) FROM CLAUSULA_IN WHERE CHAVE = :CHAVE)
-WHERE C.CODIGO_EMPRESA = :EMPRESA
-GROUP BY C.CODIGO_CONTA_CONTABIL)";
+std::string movementSql(hostdb::Backend b) {
+    return "SELECT C.CODIGO_CONTA_CONTABIL, C.CLASSIFICACAO, " +
+           sumOfUnits(b, "CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0 THEN U(S.TOTAL_DEBITO) END") +
+           " AS DEBITO_MATRIZ, " +
+           sumOfUnits(b, "CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0 THEN U(S.TOTAL_CREDITO) END") +
+           " AS CREDITO_MATRIZ, " + sumOfUnits(b, "U(S.TOTAL_DEBITO)") + " AS DEBITO, " +
+           sumOfUnits(b, "U(S.TOTAL_CREDITO)") +
+           " AS CREDITO"
+           " FROM CONTA_CONTABIL C"
+           " LEFT JOIN SALDO_CONTA S ON S.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL"
+           " %DE% AND S.DATA < :ATE"
+           " AND COALESCE(S.ID_FILIAL, 0) IN"
+           " (SELECT CAST(NUMERO AS BIGINT) FROM CLAUSULA_IN WHERE CHAVE = :CHAVE)"
+           " WHERE C.CODIGO_EMPRESA = :EMPRESA"
+           " GROUP BY C.CODIGO_CONTA_CONTABIL";
+}
 
 }  // namespace
 
@@ -82,7 +85,7 @@ std::vector<BalanceIndex> BalanceIndex::consecutive(hostdb::Connection& connecti
     for (size_t k = 1; k < periods.size(); ++k)
         if (periods[k].start != periods[k - 1].end.addDays(1))
             throw std::logic_error("BalanceIndex: periods not consecutive");
-    std::string sql = kMovementSql;
+    std::string sql = movementSql(connection.backend());
     std::string ranged = sql, before = sql;
     ranged.replace(ranged.find("%DE%"), 4, "AND S.DATA >= :DE");
     before.replace(before.find("%DE%"), 4, "");

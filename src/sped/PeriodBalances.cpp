@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "sped/SqlAmounts.h"
+
 namespace sped {
 
 PeriodEdges::PeriodEdges(std::vector<hostdb::Date> days) : days_(std::move(days)) {
@@ -67,20 +69,19 @@ PeriodBalances::PeriodBalances(hostdb::Connection& c, int64_t company, int branc
     // query per bucket grouped by account alone: the rows come account by
     // account along the index of the daily totals, so nothing is sorted. The
     // amounts are summed as whole ten-thousandths, so the sums are exact.
-    auto tenThousandths = [](const char* side) {
-        return "UNIDADES_VALOR(COALESCE(S.TOTAL_" + std::string(side) + ", 0))";
-    };
+    const hostdb::Backend backend = c.backend();
     const std::string columns =
-        "SELECT C.CODIGO_CONTA_CONTABIL,"
-        " SUM(CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0 THEN " +
-        tenThousandths("DEBITO") + " - " + tenThousandths("CREDITO") +
-        " ELSE 0 END),"
-        " SUM(CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0 THEN 0 ELSE " +
-        tenThousandths("DEBITO") + " - " + tenThousandths("CREDITO") +
-        " END),"
-        " SUM(" +
-        tenThousandths("DEBITO") + "), SUM(" + tenThousandths("CREDITO") +
-        "), COUNT(*)"
+        "SELECT C.CODIGO_CONTA_CONTABIL, " +
+        sumOfUnits(backend,
+                   "CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0"
+                   " THEN U(S.TOTAL_DEBITO) - U(S.TOTAL_CREDITO) ELSE 0 END") +
+        ", " +
+        sumOfUnits(backend,
+                   "CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0"
+                   " THEN 0 ELSE U(S.TOTAL_DEBITO) - U(S.TOTAL_CREDITO) END") +
+        ", " + sumOfUnits(backend, "U(S.TOTAL_DEBITO)") + ", " +
+        sumOfUnits(backend, "U(S.TOTAL_CREDITO)") +
+        ", COUNT(*)"
         " FROM CONTA_CONTABIL C"
         " JOIN SALDO_CONTA S ON S.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL";
     const std::string rest =

@@ -37,10 +37,16 @@ EcfBalances::EcfBalances(hostdb::Connection& c, int64_t company, const EcfHeader
 
 void EcfBalances::loadResults() {
     const size_t n = edges_.size();
-    // One grouped pass over the result items of every period, by account,
-    // bucket and closing entry or not; amounts in whole ten-thousandths.
+    // One pass over the result items of every period, added up by account,
+    // bucket and closing entry or not; amounts in whole ten-thousandths. The
+    // server groups them itself; SQLite would sort them all through a
+    // temporary file first, so there the items come one by one (a few
+    // thousand groups: the cells below add them).
+    const bool grouped = c_.backend() == hostdb::Backend::Postgres;
     const std::string sql =
-        "SELECT X.CONTA, X.FAIXA, X.FECHAMENTO, SUM(X.VALOR), COUNT(*) FROM ("
+        std::string(grouped ? "SELECT X.CONTA, X.FAIXA, X.FECHAMENTO, SUM(X.VALOR), COUNT(*)"
+                            : "SELECT X.CONTA, X.FAIXA, X.FECHAMENTO, X.VALOR, 1") +
+        " FROM ("
         " SELECT I.CODIGO_CONTA_CONTABIL AS CONTA, " +
         edges_.bucketSql("L.DATA") +
         " AS FAIXA,"
@@ -52,7 +58,7 @@ void EcfBalances::loadResults() {
         " JOIN CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = I.CODIGO_CONTA_CONTABIL"
         " WHERE L.CODIGO_EMPRESA = :EMPRESA AND C.GRUPO_CONTAS = 4"
         "  AND L.DATA >= :B0 AND L.DATA < :B" +
-        std::to_string(n - 1) + ") X GROUP BY X.CONTA, X.FAIXA, X.FECHAMENTO";
+        std::to_string(n - 1) + ") X" + (grouped ? " GROUP BY X.CONTA, X.FAIXA, X.FECHAMENTO" : "");
     hostdb::Query q(c_, sql);
     edges_.bind(q);
     q.bind("EMPRESA", company_);

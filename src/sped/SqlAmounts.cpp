@@ -1,0 +1,24 @@
+#include "sped/SqlAmounts.h"
+
+#include <stdexcept>
+
+namespace sped {
+
+std::string sumOfUnits(hostdb::Backend backend, const std::string& expression) {
+    const bool exact = backend == hostdb::Backend::Postgres;
+    std::string inner;
+    size_t from = 0;
+    for (size_t at; (at = expression.find("U(", from)) != std::string::npos;) {
+        const size_t close = expression.find(')', at);
+        if (close == std::string::npos) throw std::logic_error("U( sem fechamento: " + expression);
+        const std::string column = expression.substr(at + 2, close - at - 2);
+        inner += expression.substr(from, at - from);
+        inner +=
+            exact ? "COALESCE(" + column + ", 0)" : "UNIDADES_VALOR(COALESCE(" + column + ", 0))";
+        from = close + 1;
+    }
+    inner += expression.substr(from);
+    return exact ? "UNIDADES_VALOR(SUM(" + inner + "))" : "SUM(" + inner + ")";
+}
+
+}  // namespace sped
