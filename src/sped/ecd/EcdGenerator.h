@@ -9,6 +9,7 @@
 
 #include "hostdb/Connection.h"
 #include "hostdb/Date.h"
+#include "sped/Generation.h"
 
 namespace sped::ecd {
 
@@ -66,9 +67,8 @@ struct EcdResult {
     std::vector<std::string> notes;  // to show beside the message
 };
 
-// The kind of exclusive mark a generation takes (Connection::tryExclusive).
-inline constexpr int kEcdGeneration = 1;
-inline constexpr int kEcfGeneration = 2;
+using sped::kEcdGeneration;
+using sped::kEcfGeneration;
 
 // Called with the number of records written so far.
 using EcdProgress = std::function<void(int64_t records)>;

@@ -8,7 +8,7 @@
 
 #include "hostdb/Query.h"
 #include "sped/BalanceIndex.h"  // trimmed
-#include "sped/ecd/Chart.h"
+#include "sped/Chart.h"
 #include "sped/ecf/EcfBalances.h"
 #include "sped/ecf/EcfContext.h"
 
@@ -40,13 +40,13 @@ std::unordered_multimap<int64_t, std::string> referentialCodes(EcfContext& ctx,
 
 // The chart's lines: the accounts with activity over the period, each
 // analytic one followed by its referential codes.
-void writeJ050(EcfContext& ctx, const std::vector<const ecd::Account*>& rows, const hostdb::Date& s,
+void writeJ050(EcfContext& ctx, const std::vector<const Account*>& rows, const hostdb::Date& s,
                const hostdb::Date& e) {
     if (rows.empty()) return;
     auto codes = referentialCodes(ctx, s, e);
-    for (const ecd::Account* a : rows) {
+    for (const Account* a : rows) {
         auto r = ctx.record("J050");
-        ecd::setAccountLine(r, *a, s, e);
+        setAccountLine(r, *a, s, e);
         r.write(ctx.out);
         if (a->synthetic) continue;
         auto range = codes.equal_range(a->id);
@@ -78,14 +78,14 @@ std::vector<SpedRecord> j100Lines(EcfContext& ctx, const hostdb::Date& s) {
 
 void writeBlockJ(EcfContext& ctx) {
     const EcfHeader& h = ctx.header;
-    std::vector<const ecd::Account*> rows;
+    std::vector<const Account*> rows;
     std::vector<SpedRecord> j100;
     if (h.taxFormCondition() && h.dataInicial && h.dataFinal) {
         // The books of the file, loaded here once for blocks J, K and L.
         auto books = ecfBalancesForJ(ctx);
         // Activity over the whole chart, inactive sub-accounts included.
         auto period = books->balances().period(*h.dataInicial, *h.dataFinal, false);
-        for (const ecd::Account& a : books->chart().accounts())
+        for (const Account& a : books->chart().accounts())
             if (a.ativa && a.levelOk() && period.aggregated(a.cls).hasActivity())
                 rows.push_back(&a);
         j100 = j100Lines(ctx, *h.dataInicial);

@@ -11,6 +11,8 @@
 #include "hostdb/Query.h"
 #include "hostdb/Sessions.h"
 #include "sped/BalanceIndex.h"  // trimmed
+#include "sped/Block9.h"
+#include "sped/Generation.h"
 #include "sped/SpedWriter.h"
 #include "sped/StructureCheck.h"
 #include "sped/ecf/EcfContext.h"
@@ -22,9 +24,6 @@
 namespace sped::ecf {
 
 namespace {
-
-// The mark of the ECD's kEcfGeneration, without the ECD's header.
-constexpr int kEcfGenerationMark = 2;
 
 // Branches whose balances are added up: the company's affiliate links, its
 // own active branches, then the head office (0).
@@ -86,7 +85,7 @@ class EcfGeneratorImpl : public EcfGenerator {
         // before anything is written or stored.
         util::OutputFile target(arquivo, hostdb::databaseFiles(c_));
         // One generation of a computation's ECF at a time.
-        std::shared_ptr<void> exclusive = hostdb::tryExclusive(c_, kEcfGenerationMark, idApuracao);
+        std::shared_ptr<void> exclusive = hostdb::tryExclusive(c_, kEcfGeneration, idApuracao);
         if (!exclusive)
             throw std::runtime_error(
                 "Já existe uma geração do arquivo ECF desta apuração em andamento (outro "
@@ -110,7 +109,7 @@ class EcfGeneratorImpl : public EcfGenerator {
             if (layout_.writes("L001")) writeBlockL(ctx);
             if (layout_.writes("M001")) writeBlockM(ctx);
             writeBlocksVWY(ctx);
-            writeBlock9(ctx);
+            sped::writeBlock9(ctx.out, ctx.layout);
             avisos = std::move(ctx.avisos);
             for (std::string& a : missingBlocks(ctx.header)) avisos.push_back(std::move(a));
             // Closed and flushed before anything is announced: a failed
