@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "hostdb/Date.h"
-#include "sped/ecd/Chart.h"
+#include "sped/Chart.h"
 
 namespace sped::ecd {
 

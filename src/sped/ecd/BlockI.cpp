@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "hostdb/Query.h"
+#include "sped/ReferentialMap.h"
 #include "sped/ecd/EcdText.h"
 #include "sped/ecd/ItemHistories.h"
 #include "util/Rotinas.h"
@@ -122,7 +123,7 @@ void writeI050(EcdContext& ctx) {
                 " AND COALESCE(DATA_FIM_VALIDADE, :F) <= :F");
         p.bind("S", ctx.s).bind("F", ctx.e);
         for (p.open(); !p.eof(); p.next()) codes.emplace(p.field(0).asInt(), p.field(1).asString());
-        for (const auto& [account, id] : referentialAccounts(ctx.c, ctx.company, ctx.s))
+        for (const auto& [account, id] : ReferentialMap(ctx.c, ctx.company).all(ctx.s))
             if (auto it = codes.find(id); it != codes.end())
                 referential.emplace(account, it->second);
     }

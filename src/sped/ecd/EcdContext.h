@@ -12,10 +12,10 @@
 #include "hostdb/Connection.h"
 #include "hostdb/Date.h"
 #include "sped/BalanceIndex.h"
+#include "sped/Chart.h"
 #include "sped/SpedRecord.h"
 #include "sped/SpedWriter.h"
 #include "sped/ecd/AccountSelection.h"
-#include "sped/ecd/Chart.h"
 #include "sped/ecd/EcdBooks.h"
 #include "sped/ecd/EcdGenerator.h"
 #include "sped/ecd/EcdLayout.h"
@@ -141,6 +141,5 @@ void writeBlockJ(EcdContext& ctx);
 // J005 with its J100 and J150 lines.
 void writeStatements(EcdContext& ctx);
 void writeBlockK(EcdContext& ctx);
-void writeBlock9(EcdContext& ctx);
 
 }  // namespace sped::ecd

@@ -2,19 +2,6 @@
 
 namespace sped::ecd {
 
-const std::vector<std::string_view>& EcdLayout::fields(std::string_view reg) const {
-    static const std::vector<std::string_view> none;
-    for (const auto& r : records)
-        if (r.reg == reg) return r.fields;
-    return none;
-}
-
-bool EcdLayout::writes(std::string_view reg) const {
-    for (const auto& r : records)
-        if (r.reg == reg) return true;
-    return false;
-}
-
 const EcdLayout& layout900() {
     static const EcdLayout layout = [] {
         EcdLayout l;

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "hostdb/routines/SqlFunctions.h"
+#include "sped/Block9.h"
 
 namespace sped::ecd {
 
@@ -34,7 +35,9 @@ void EcdRun::writeFile() {
     writeBlockI(ctx, *this);
     writeBlockJ(ctx);
     if (ctx.indEscCons == "S" && ctx.layout.writes("K001")) writeBlockK(ctx);
-    writeBlock9(ctx);
+    const Block9Counts counts = sped::writeBlock9(*out_, ctx.layout);
+    ctx.lines9900 = counts.lines9900;
+    ctx.totalLines = counts.totalLines;
     out_->close();
 }
 

@@ -7,8 +7,8 @@
 
 #include "hostdb/Connection.h"
 #include "hostdb/Date.h"
+#include "sped/Chart.h"
 #include "sped/SpedWriter.h"
-#include "sped/ecd/Chart.h"
 #include "sped/ecd/EcdLayout.h"
 
 namespace sped::ecd {

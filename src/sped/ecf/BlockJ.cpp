@@ -2,13 +2,14 @@
 // period (J050), each analytic account's referential code (J051), and the
 // cost objects (J100).
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "hostdb/Query.h"
 #include "sped/BalanceIndex.h"  // trimmed
-#include "sped/ecd/Chart.h"
+#include "sped/Chart.h"
 #include "sped/ecf/EcfBalances.h"
 #include "sped/ecf/EcfContext.h"
 
@@ -16,37 +17,34 @@ namespace sped::ecf {
 
 namespace {
 
-// J051's codes of every account in one query: the referential account the
-// account maps to at the period start, analytic, valid from before the start
-// and ending (the end when open) within the period.
-std::unordered_multimap<int64_t, std::string> referentialCodes(EcfContext& ctx,
+// J051's codes of every active account: the referential account the account
+// maps to at the period start, analytic, valid from before the start and
+// ending (the end when open) within the period.
+std::unordered_multimap<int64_t, std::string> referentialCodes(const EcfBalances& books,
                                                                const hostdb::Date& s,
                                                                const hostdb::Date& e) {
     std::unordered_multimap<int64_t, std::string> codes;
-    hostdb::Query q(ctx.c,
-                    "SELECT C.CODIGO_CONTA_CONTABIL, P.CODIGO FROM CONTA_CONTABIL C"
-                    " JOIN PLANO_CONTAS_REFERENCIAL P ON P.ID_PLANO_CONTAS_REFERENCIAL ="
-                    "  PLANO_CONTABIL_REFERENCIAL(C.CODIGO_CONTA_CONTABIL, :S)"
-                    " WHERE C.CODIGO_EMPRESA = :E AND C.ATIVA = 1 AND P.TIPO = 'A'"
-                    " AND P.DATA_INICIO_VALIDADE <= :S"
-                    " AND COALESCE(P.DATA_FIM_VALIDADE, :F) >= :S"
-                    " AND COALESCE(P.DATA_FIM_VALIDADE, :F) <= :F"
-                    " ORDER BY P.CODIGO");
-    q.bind("E", ctx.company).bind("S", s).bind("F", e);
-    for (q.open(); !q.eof(); q.next())
-        codes.emplace(q.field(0).asInt(), trimmed(q.field(1).asString()));
+    for (const Account& a : books.chart().accounts()) {
+        if (!a.ativa) continue;
+        const std::optional<int64_t> id = books.referentialAt(a.id, s);
+        const RefAccount* p = id ? books.plan(*id) : nullptr;
+        if (!p || p->tipo != "A" || !p->inicio || *p->inicio > s) continue;
+        const hostdb::Date end = p->fim.value_or(e);
+        if (end < s || end > e) continue;
+        codes.emplace(a.id, p->codigo);
+    }
     return codes;
 }
 
 // The chart's lines: the accounts with activity over the period, each
 // analytic one followed by its referential codes.
-void writeJ050(EcfContext& ctx, const std::vector<const ecd::Account*>& rows, const hostdb::Date& s,
+void writeJ050(EcfContext& ctx, const std::vector<const Account*>& rows, const hostdb::Date& s,
                const hostdb::Date& e) {
     if (rows.empty()) return;
-    auto codes = referentialCodes(ctx, s, e);
-    for (const ecd::Account* a : rows) {
+    auto codes = referentialCodes(*ctx.books, s, e);
+    for (const Account* a : rows) {
         auto r = ctx.record("J050");
-        ecd::setAccountLine(r, *a, s, e);
+        setAccountLine(r, *a, s, e);
         r.write(ctx.out);
         if (a->synthetic) continue;
         auto range = codes.equal_range(a->id);
@@ -78,14 +76,14 @@ std::vector<SpedRecord> j100Lines(EcfContext& ctx, const hostdb::Date& s) {
 
 void writeBlockJ(EcfContext& ctx) {
     const EcfHeader& h = ctx.header;
-    std::vector<const ecd::Account*> rows;
+    std::vector<const Account*> rows;
     std::vector<SpedRecord> j100;
     if (h.taxFormCondition() && h.dataInicial && h.dataFinal) {
         // The books of the file, loaded here once for blocks J, K and L.
         auto books = ecfBalancesForJ(ctx);
         // Activity over the whole chart, inactive sub-accounts included.
         auto period = books->balances().period(*h.dataInicial, *h.dataFinal, false);
-        for (const ecd::Account& a : books->chart().accounts())
+        for (const Account& a : books->chart().accounts())
             if (a.ativa && a.levelOk() && period.aggregated(a.cls).hasActivity())
                 rows.push_back(&a);
         j100 = j100Lines(ctx, *h.dataInicial);

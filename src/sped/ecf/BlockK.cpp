@@ -61,7 +61,7 @@ void writeK155(EcfContext& ctx, const EcfBalances& data, const EcfPeriod& per, P
                Unmapped& unmapped) {
     const PeriodBalances& bal = data.balances();
     const auto period = bal.period(per.dtIni, per.dtFin);
-    for (const ecd::Account& a : data.chart().accounts()) {
+    for (const Account& a : data.chart().accounts()) {
         if (!a.ativa || a.grupo > 3 || a.synthetic || !a.levelOk()) continue;
         const AccountBalance b = period.aggregated(a.cls);
         if (!b.hasActivity()) continue;
@@ -98,7 +98,7 @@ void writeK355(EcfContext& ctx, const EcfBalances& data, const EcfPeriod& per, P
                Unmapped& unmapped) {
     const Date& s = per.dtIni;
     const Date& e = per.dtFin;
-    for (const ecd::Account& a : data.chart().accounts()) {
+    for (const Account& a : data.chart().accounts()) {
         if (!a.ativa || a.grupo != 4 || !data.hasResultItems(a.id)) continue;
         const ResultMovement m = data.result(a.id, s, e);
         if (m.items == 0 || !mappedInYear(data, a.id, s.year())) continue;

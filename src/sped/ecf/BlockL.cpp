@@ -35,7 +35,7 @@ struct RefGroup {
 
 std::vector<RefGroup> referentialGroups(const EcfBalances& data) {
     std::map<int64_t, RefGroup> byPlan;
-    for (const ecd::Account& a : data.chart().accounts()) {
+    for (const Account& a : data.chart().accounts()) {
         if (!a.ativa || a.grupo > 3) continue;
         for (const RefMapping& m : data.mappings(a.id)) {
             if (m.anoFim) continue;
@@ -123,7 +123,7 @@ void writeL300(EcfContext& ctx, const EcfBalances& data, const Date& s, const Da
     // its result, whether or not the year-end closing falls in it, as every
     // K355 has its K356.
     std::string firsts;
-    for (const ecd::Account& a : data.chart().accounts()) {
+    for (const Account& a : data.chart().accounts()) {
         if (!a.ativa || a.grupo != 4 || a.clsRaw.empty() || !data.hasResultItems(a.id)) continue;
         const ResultMovement m = data.result(a.id, s, e);
         if (m.items == 0 && m.closingItems == 0) continue;
@@ -140,7 +140,7 @@ void writeL300(EcfContext& ctx, const EcfBalances& data, const Date& s, const Da
     // than closing entries of result accounts, per valid mapped code.
     std::map<std::string, const RefAccount*> candidates;
     std::vector<std::pair<std::string, Decimal>> moves;
-    for (const ecd::Account& a : data.chart().accounts()) {
+    for (const Account& a : data.chart().accounts()) {
         const auto& maps = data.mappings(a.id);
         if (maps.empty()) continue;
         const bool candidate =

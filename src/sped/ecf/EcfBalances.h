@@ -10,33 +10,13 @@
 
 #include "hostdb/Connection.h"
 #include "hostdb/Date.h"
+#include "sped/Chart.h"
 #include "sped/PeriodBalances.h"
-#include "sped/ecd/Chart.h"
+#include "sped/ReferentialMap.h"
 #include "sped/ecf/EcfContext.h"
 #include "sped/ecf/EcfPeriods.h"
 
 namespace sped::ecf {
-
-// A row of the referential chart.
-struct RefAccount {
-    int64_t id = 0;
-    std::string codigo;  // trimmed
-    std::string descricao;
-    std::string tipo;
-    std::optional<hostdb::Date> inicio, fim;  // validity
-
-    // Valid from s to e: starts on or before s, ends on or after e (open end:
-    // `openEnd`).
-    bool validFor(const hostdb::Date& s, const hostdb::Date& e, const hostdb::Date& openEnd) const {
-        return inicio && *inicio <= s && e <= fim.value_or(openEnd);
-    }
-};
-
-// A company account mapped to a referential account.
-struct RefMapping {
-    int64_t plano = 0;
-    std::optional<int64_t> anoInicio, anoFim;
-};
 
 // Movement of a result account's journal items over a period.
 struct ResultMovement {
@@ -53,14 +33,18 @@ class EcfBalances {
   public:
     EcfBalances(hostdb::Connection& c, int64_t company, const EcfHeader& header);
 
-    const ecd::Chart& chart() const { return chart_; }
+    const Chart& chart() const { return chart_; }
     const PeriodBalances& balances() const { return *balances_; }
 
-    const RefAccount* plan(int64_t id) const;
-    const std::vector<RefMapping>& mappings(int64_t account) const;
+    const RefAccount* plan(int64_t id) const { return referential_.plan(id); }
+    const std::vector<RefMapping>& mappings(int64_t account) const {
+        return referential_.mappings(account);
+    }
     // The referential account mapped to the account at the date, chosen as
     // the host routine PLANO_CONTABIL_REFERENCIAL chooses it.
-    std::optional<int64_t> referentialAt(int64_t account, const hostdb::Date& d) const;
+    std::optional<int64_t> referentialAt(int64_t account, const hostdb::Date& d) const {
+        return referential_.at(account, d);
+    }
 
     // Group-4 items of the account from s to e (all branches).
     ResultMovement result(int64_t account, const hostdb::Date& s, const hostdb::Date& e) const;
@@ -75,17 +59,14 @@ class EcfBalances {
         int64_t items = 0;
         int64_t closingItems = 0;
     };
-    void loadReferential();
     void loadResults();
 
     hostdb::Connection& c_;
     int64_t company_;
-    ecd::Chart chart_;
+    Chart chart_;
     PeriodEdges edges_;
     std::unique_ptr<PeriodBalances> balances_;
-    std::unordered_map<int64_t, RefAccount> plans_;
-    std::unordered_map<int64_t, std::vector<RefMapping>> mappings_;
-    std::unordered_map<int64_t, int64_t> ownPlan_;  // CONTA_CONTABIL.ID_PLANO_CONTAS_REFERENCIAL
+    ReferentialMap referential_;
     std::unordered_map<int64_t, size_t> resultPos_;
     std::vector<ResultCell> results_;  // per account with items x edges, running
     hostdb::Date today_;

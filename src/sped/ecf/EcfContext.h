@@ -63,6 +63,5 @@ void writeBlockK(EcfContext& ctx);
 void writeBlockL(EcfContext& ctx);
 void writeBlockM(EcfContext& ctx);  // GeraLalurLacs
 void writeBlocksVWY(EcfContext& ctx);
-void writeBlock9(EcfContext& ctx);
 
 }  // namespace sped::ecf

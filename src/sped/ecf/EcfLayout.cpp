@@ -2,19 +2,6 @@
 
 namespace sped::ecf {
 
-const std::vector<std::string_view>& EcfLayout::fields(std::string_view reg) const {
-    static const std::vector<std::string_view> none;
-    for (const auto& r : records)
-        if (r.reg == reg) return r.fields;
-    return none;
-}
-
-bool EcfLayout::writes(std::string_view reg) const {
-    for (const auto& r : records)
-        if (r.reg == reg) return true;
-    return false;
-}
-
 namespace {
 
 // Closing records and 9900 carry one count.

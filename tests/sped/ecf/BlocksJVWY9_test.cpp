@@ -1,5 +1,6 @@
 // Blocks J, V, W, Y and 9 of the ECF on the small company.
 #include "EcfFixture.h"
+#include "sped/Block9.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST_F(EcfBlocks, Block9ListsThePresentRegistersInLayoutOrder) {
         sped::ecf::writeBlock0(ctx);
         sped::ecf::writeBlockJ(ctx);
         sped::ecf::writeBlocksVWY(ctx);
-        sped::ecf::writeBlock9(ctx);
+        sped::writeBlock9(ctx.out, ctx.layout);
     });
     checkWholeEcf(recs);
     std::vector<std::string> listed;

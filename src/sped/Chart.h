@@ -9,10 +9,10 @@
 #include "hostdb/Date.h"
 #include "sped/SpedRecord.h"
 
-namespace sped::ecd {
+namespace sped {
 
 // The chart of accounts of one company, loaded once per run and kept sorted
-// by classification (the order of every account record of the file).
+// by classification (the order of every account record of both files).
 struct Account {
     int64_t id = 0;
     std::string cls;     // trimmed classification
@@ -51,13 +51,4 @@ class Chart {
     std::unordered_map<int64_t, size_t> byId_;
 };
 
-// The referential account (ID_PLANO_CONTAS_REFERENCIAL) of every account of a
-// company at a date, chosen as the host routine PLANO_CONTABIL_REFERENCIAL
-// chooses it for one account: among the mappings in force in the date's year,
-// one whose referential account is valid at the date wins, then the one that
-// ends first; an account without any mapping keeps the one on the account.
-// Two queries for the whole chart instead of two per account.
-std::unordered_map<int64_t, int64_t> referentialAccounts(hostdb::Connection& connection,
-                                                         int64_t company, const hostdb::Date& date);
-
-}  // namespace sped::ecd
+}  // namespace sped

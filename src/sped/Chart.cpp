@@ -1,4 +1,4 @@
-#include "sped/ecd/Chart.h"
+#include "sped/Chart.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -7,7 +7,7 @@
 #include "hostdb/routines/PkgContaContabil.h"
 #include "sped/BalanceIndex.h"
 
-namespace sped::ecd {
+namespace sped {
 
 Chart::Chart(hostdb::Connection& connection, int64_t company) : company_(company) {
     hostdb::Query q(connection,
@@ -55,63 +55,6 @@ Chart::Chart(hostdb::Connection& connection, int64_t company) : company_(company
     }
 }
 
-std::unordered_map<int64_t, int64_t> referentialAccounts(hostdb::Connection& connection,
-                                                         int64_t company,
-                                                         const hostdb::Date& date) {
-    struct Best {
-        int validRank, openRank;  // 0 sorts first
-        int64_t anoFim, id;
-    };
-    auto before = [](const Best& a, const Best& b) {
-        if (a.validRank != b.validRank) return a.validRank < b.validRank;
-        if (a.openRank != b.openRank) return a.openRank < b.openRank;
-        if (a.anoFim != b.anoFim) return a.anoFim < b.anoFim;
-        return a.id < b.id;
-    };
-    const int64_t year = date.year();
-    std::unordered_map<int64_t, Best> best;
-    std::unordered_set<int64_t> mapped;
-    hostdb::Query m(connection,
-                    "SELECT M.CODIGO_CONTA_CONTABIL, M.ID_PLANO_CONTAS_REFERENCIAL, M.ANO_INICIO,"
-                    " M.ANO_FIM, P.ID_PLANO_CONTAS_REFERENCIAL, P.DATA_INICIO_VALIDADE,"
-                    " P.DATA_FIM_VALIDADE"
-                    " FROM CONTA_CONTABIL C"
-                    " JOIN CONTA_CONTABIL_REFERENCIAL M"
-                    "  ON M.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL"
-                    " LEFT JOIN PLANO_CONTAS_REFERENCIAL P"
-                    "  ON P.ID_PLANO_CONTAS_REFERENCIAL = M.ID_PLANO_CONTAS_REFERENCIAL"
-                    " WHERE C.CODIGO_EMPRESA = :E");
-    m.bind("E", company);
-    for (m.open(); !m.eof(); m.next()) {
-        int64_t account = m.field(0).asInt();
-        mapped.insert(account);
-        const hostdb::Value &inicio = m.field(2), &fim = m.field(3);
-        if (!inicio.isNull() && inicio.asInt() > year) continue;
-        if (!fim.isNull() && fim.asInt() < year) continue;
-        const hostdb::Value &validFrom = m.field(5), &validTo = m.field(6);
-        bool valid = !m.field(4).isNull() && !validFrom.isNull() && validFrom.asDate() <= date &&
-                     (validTo.isNull() || validTo.asDate() >= date);
-        Best b{valid ? 0 : 1, fim.isNull() ? 1 : 0, fim.isNull() ? 0 : fim.asInt(),
-               m.field(1).asInt()};
-        auto it = best.find(account);
-        if (it == best.end())
-            best.emplace(account, b);
-        else if (before(b, it->second))
-            it->second = b;
-    }
-    std::unordered_map<int64_t, int64_t> chosen;
-    for (const auto& [account, b] : best) chosen.emplace(account, b.id);
-    hostdb::Query own(
-        connection,
-        "SELECT CODIGO_CONTA_CONTABIL, ID_PLANO_CONTAS_REFERENCIAL FROM CONTA_CONTABIL"
-        " WHERE CODIGO_EMPRESA = :E AND ID_PLANO_CONTAS_REFERENCIAL IS NOT NULL");
-    own.bind("E", company);
-    for (own.open(); !own.eof(); own.next())
-        if (!mapped.count(own.field(0).asInt()))
-            chosen.emplace(own.field(0).asInt(), own.field(1).asInt());
-    return chosen;
-}
-
 void setAccountLine(SpedRecord& r, const Account& a, const hostdb::Date& start,
                     const hostdb::Date& end) {
     const hostdb::Date dtAlt = (!a.criacao || *a.criacao > end) ? start : *a.criacao;
@@ -130,4 +73,4 @@ const Account* Chart::find(int64_t id) const {
     return it == byId_.end() ? nullptr : &accounts_[it->second];
 }
 
-}  // namespace sped::ecd
+}  // namespace sped
