@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ApuracaoFixture.h"
+#include "RegistrosEcf.h"
 #include "computation/AbaIrpjCsll.h"
 #include "computation/AbaL210.h"
 #include "computation/AbaParteA.h"
@@ -75,23 +76,6 @@ AbaL210& abreL210(ApuracaoFixture& f) {
     d.pgcParametros->setCurrentIndex(kIrpj);
     d.irpjCsll->pgcIrpjCsll->setCurrentWidget(d.irpjCsll->tsL210);
     return *d.irpjCsll->tsL210;
-}
-
-// The records of the computation's ECF, fields without the register's bars.
-std::vector<QStringList> ecf(hostdb::Connection& db, int64_t apuracao) {
-    QTemporaryDir dir;
-    const QString arquivo = dir.filePath("ECF.txt");
-    auto g = sped::ecf::createEcfGenerator("0010", db, nullptr);
-    g->GerarArquivoECF(arquivo.toStdString(), 1, apuracao);
-    std::vector<QStringList> r;
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) return r;
-    while (!f.atEnd()) {
-        QStringList campos = QString::fromLatin1(f.readLine()).trimmed().split('|');
-        if (campos.size() < 3) continue;
-        r.push_back(campos.mid(1, campos.size() - 2));
-    }
-    return r;
 }
 
 int64_t demoApuracao(hostdb::Connection& db, bool fechada) {

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "ApuracaoFixture.h"
+#include "RegistrosEcf.h"
 #include "computation/AbaIrpjCsll.h"
 #include "computation/AbaParteA.h"
 #include "computation/DemonstracaoLucroDetalhes.h"
@@ -33,19 +34,6 @@ double valorNaGrade(AbaParteA::Periodo& p, const char* codigo) {
         if (d.valueAt(r, d.fieldIndex("CODIGO_LANCAMENTO")).asString() == codigo)
             return d.valueAt(r, d.fieldIndex("VALOR")).asDouble();
     return 0;  // a line the book does not have
-}
-
-// The records of a file, fields without the register's bars.
-std::vector<QStringList> registros(const QString& arquivo) {
-    std::vector<QStringList> r;
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) return r;
-    while (!f.atEnd()) {
-        QStringList campos = QString::fromLatin1(f.readLine()).trimmed().split('|');
-        if (campos.size() < 3) continue;
-        r.push_back(campos.mid(1, campos.size() - 2));
-    }
-    return r;
 }
 
 // Block M of the computation's ECF for the year (A00): the line `codigo` of

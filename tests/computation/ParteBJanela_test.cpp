@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "ApuracaoFixture.h"
+#include "RegistrosEcf.h"
 #include "computation/AbaContasParteB.h"
 #include "computation/AbaIrpjCsll.h"
 #include "computation/AbaParteA.h"
@@ -95,23 +96,6 @@ void lancamento(hostdb::Connection& db, AbaParteA::Livro livro, int64_t id, int6
     db.execute("INSERT INTO " + t.parteB + " (ID_" + t.parteB + ", ID_" + t.linha + ", " +
                    t.parteBConta + ", VALOR, TIPO) VALUES (:ID, :L, :C, :V, :T)",
                {{"ID", id}, {"L", linha}, {"C", conta}, {"V", valor}, {"T", tipo}});
-}
-
-// The records of the computation's ECF, fields without the register's bars.
-std::vector<QStringList> ecf(hostdb::Connection& db, int64_t apuracao) {
-    QTemporaryDir dir;
-    const QString arquivo = dir.filePath("ECF.txt");
-    auto g = sped::ecf::createEcfGenerator("0010", db, nullptr);
-    g->GerarArquivoECF(arquivo.toStdString(), 1, apuracao);
-    std::vector<QStringList> r;
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) return r;
-    while (!f.atEnd()) {
-        QStringList campos = QString::fromLatin1(f.readLine()).trimmed().split('|');
-        if (campos.size() < 3) continue;
-        r.push_back(campos.mid(1, campos.size() - 2));
-    }
-    return r;
 }
 
 }  // namespace

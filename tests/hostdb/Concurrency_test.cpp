@@ -79,14 +79,22 @@ TEST_P(ConcurrencyTest, ScratchListsArePrivateToEachSession) {
     EXPECT_EQ(seen(*second), "3;");
 }
 
-// A reader session beside this one sees what was committed, not what is
-// pending; a statement running on it, a long sort or wait included, stops
-// with an error when interrupted from another thread. An in-memory database
-// has no second session.
+// A reader session beside this one, as the same user and company, sees what
+// was committed, not what is pending; a statement running on it, a long sort
+// or wait included, stops with an error when interrupted from another thread.
+// An in-memory database has no second session.
 TEST_P(ConcurrencyTest, ReaderSessionSeesCommittedDataAndCanBeInterrupted) {
     db->executeScript(ddl("CREATE TABLE R (ID INTEGER PRIMARY KEY); INSERT INTO R VALUES (1);"));
+    db->session().company = 42;
+    db->session().userName = "MARIA";
     auto reader = db->openReader();
     ASSERT_TRUE(reader);
+    // It reads as the same user of the same company, on the server too.
+    EXPECT_EQ(reader->session().company, std::optional<int64_t>(42));
+    EXPECT_EQ(reader->session().userName, "MARIA");
+    if (isPg()) {
+        EXPECT_EQ(reader->scalar("SELECT current_setting('kalvo.empresa')").asString(), "42");
+    }
     db->startTransaction();
     db->execute("INSERT INTO R VALUES (2)");
     EXPECT_EQ(reader->scalar("SELECT COUNT(*) FROM R").asInt(), 1);

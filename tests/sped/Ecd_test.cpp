@@ -474,12 +474,14 @@ TEST_F(EcdFixture, RefusalsBeforeWriting) {
         std::function<void(EcdOptions&)> change;
         const char* message;
         sped::ecd::EcdRefusal::Kind kind;
+        sped::ecd::EcdField field = sped::ecd::EcdField::None;  // the option at fault
     } cases[] = {
         {"unknown branch",
          [](EcdOptions& o) {
              o.branchLines = {"0", " ", "7"};
          },
-         "Filial (7) não cadastrada para empresa informada!", sped::ecd::EcdRefusal::Kind::Error},
+         "Filial (7) não cadastrada para empresa informada!", sped::ecd::EcdRefusal::Kind::Error,
+         sped::ecd::EcdField::Branches},
         {"period before 2014", [](EcdOptions& o) { o.start = hostdb::Date(2013, 12, 31); },
          "Período não permitido nesta versão. Para datas até 31/12/2013 utilizar a versão "
          "anterior específica para o período!",
@@ -489,12 +491,13 @@ TEST_F(EcdFixture, RefusalsBeforeWriting) {
          "anterior específica para o período!",
          sped::ecd::EcdRefusal::Kind::Warning},
         {"start after end", [](EcdOptions& o) { o.start = hostdb::Date(2025, 1, 1); },
-         "A Data Final deverá ser maior que a Data Inicial!", sped::ecd::EcdRefusal::Kind::Error},
+         "A Data Final deverá ser maior que a Data Inicial!", sped::ecd::EcdRefusal::Kind::Error,
+         sped::ecd::EcdField::End},
         {"no order", [](EcdOptions& o) { o.order = " "; }, "É necessário preencher o campo Ordem!",
-         sped::ecd::EcdRefusal::Kind::Error},
+         sped::ecd::EcdRefusal::Kind::Error, sped::ecd::EcdField::Order},
         {"no path", [](EcdOptions& o) { o.fileName.clear(); },
          "É necessário informar o Caminho onde o Arquivo será gerado!",
-         sped::ecd::EcdRefusal::Kind::Error},
+         sped::ecd::EcdRefusal::Kind::Error, sped::ecd::EcdField::Output},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -506,6 +509,7 @@ TEST_F(EcdFixture, RefusalsBeforeWriting) {
         } catch (const sped::ecd::EcdRefusal& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
             EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_EQ(e.field(), c.field);
         }
         for (const auto& f : std::filesystem::directory_iterator(dir.path()))
             EXPECT_NE(f.path().filename().string().rfind("ECD", 0), 0u) << f.path();

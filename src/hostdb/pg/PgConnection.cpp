@@ -846,7 +846,9 @@ void PgConnection::interrupt() {
 }
 
 std::unique_ptr<Connection> PgConnection::openReader() const {
-    return std::make_unique<PgConnection>(conninfo_);
+    auto reader = std::make_unique<PgConnection>(conninfo_);
+    reader->session() = session();  // set on the server with its first statement
+    return reader;
 }
 
 void PgConnection::startSnapshot() {

@@ -241,7 +241,9 @@ std::unique_ptr<Connection> SqliteConnection::openReader() const {
         return nullptr;
     SqliteOptions o;
     o.createIfMissing = false;
-    return std::make_unique<SqliteConnection>(path_, o);
+    auto reader = std::make_unique<SqliteConnection>(path_, o);
+    reader->session() = session();
+    return reader;
 }
 
 std::vector<std::string> SqliteConnection::databaseFiles() const {

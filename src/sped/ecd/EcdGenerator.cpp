@@ -28,6 +28,28 @@ EcdError::EcdError(const std::string& original, const std::string& keptFile)
       original_(original),
       keptFile_(keptFile) {}
 
+std::string EcdRefusal::control() const {
+    switch (field_) {
+        case EcdField::Company:
+            return "DBLookupComboBox1";
+        case EcdField::Start:
+            return "cxDateEdit1";
+        case EcdField::End:
+            return "cxDateEdit2";
+        case EcdField::Branches:
+            return "MemoFilial";
+        case EcdField::Order:
+            return "Edit2";
+        case EcdField::Output:
+            return "EditCaminho";
+        case EcdField::SubstitutedHash:
+            return "edtHash";
+        case EcdField::None:
+            break;
+    }
+    return {};
+}
+
 namespace {
 
 std::string trimText(const std::string& s) {
@@ -93,7 +115,7 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
             if (!id)
                 throw EcdRefusal(EcdRefusal::Kind::Error,
                                  "Filial (" + line + ") não cadastrada para empresa informada!",
-                                 "MemoFilial");
+                                 EcdField::Branches);
             lists.add(kBranchList, *id);
         }
     }
@@ -120,19 +142,20 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
     // 6. The dialog's own checks.
     if (!o.start)
         throw EcdRefusal(EcdRefusal::Kind::Error, "É necessário informar a Data Inicial!",
-                         "cxDateEdit1");
+                         EcdField::Start);
     if (!o.end)
         throw EcdRefusal(EcdRefusal::Kind::Error, "É necessário informar a Data Final!",
-                         "cxDateEdit2");
+                         EcdField::End);
     if (*o.start > *o.end)
         throw EcdRefusal(EcdRefusal::Kind::Error,
-                         "A Data Final deverá ser maior que a Data Inicial!", "cxDateEdit2");
+                         "A Data Final deverá ser maior que a Data Inicial!", EcdField::End);
     if (trimText(o.order).empty())
-        throw EcdRefusal(EcdRefusal::Kind::Error, "É necessário preencher o campo Ordem!", "Edit2");
+        throw EcdRefusal(EcdRefusal::Kind::Error, "É necessário preencher o campo Ordem!",
+                         EcdField::Order);
     if (trimText(o.fileName).empty())
         throw EcdRefusal(EcdRefusal::Kind::Error,
                          "É necessário informar o Caminho onde o Arquivo será gerado!",
-                         "EditCaminho");
+                         EcdField::Output);
 
     // The book is the computation's company's: its 0000 comes from the
     // computation, so another company's chart and balances would make one
@@ -149,7 +172,7 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
                              "A empresa " + std::to_string(o.company) +
                                  " não é a empresa da apuração (" + std::to_string(own) +
                                  "): a ECD da apuração é gerada para a empresa dela.",
-                             "DBLookupComboBox1");
+                             EcdField::Company);
         // A substitute book names the file it replaces by its hash, which the
         // validator requires: 40 hexadecimal characters.
         if (trimText(a.field(1).asString()) == "1" && !isHash(trimText(a.field(2).asString())))
@@ -157,7 +180,7 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
                              "É necessário informar o Hash da Escrituração Substituída (40 "
                              "caracteres hexadecimais) quando a Finalidade da Escrituração for "
                              "Substituta.",
-                             "edtHash");
+                             EcdField::SubstitutedHash);
     }
     a.close();
 
@@ -168,7 +191,7 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
     try {
         target.emplace(o.fileName, hostdb::databaseFiles(c));
     } catch (const std::runtime_error& e) {
-        throw EcdRefusal(EcdRefusal::Kind::Error, e.what(), "EditCaminho");
+        throw EcdRefusal(EcdRefusal::Kind::Error, e.what(), EcdField::Output);
     }
     // One generation of a computation's ECD at a time: a second one (another
     // user, another window) is refused instead of racing the first.

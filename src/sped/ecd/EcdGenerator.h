@@ -29,19 +29,25 @@ struct EcdOptions {
     bool concurrentJournal = true;
 };
 
-// A check that stops the run before anything is written. `control` names the
-// dialog control that takes the focus.
+// The option a refusal is about, for the caller to point at its own control.
+enum class EcdField { None, Company, Start, End, Branches, Order, Output, SubstitutedHash };
+
+// A check that stops the run before anything is written; `field()` names the
+// option at fault (None when it is about no single one).
 class EcdRefusal : public std::runtime_error {
   public:
     enum class Kind { Warning, Error };
-    EcdRefusal(Kind kind, const std::string& text, std::string control = {})
-        : std::runtime_error(text), kind_(kind), control_(std::move(control)) {}
+    EcdRefusal(Kind kind, const std::string& text, EcdField field = EcdField::None)
+        : std::runtime_error(text), kind_(kind), field_(field) {}
     Kind kind() const { return kind_; }
-    const std::string& control() const { return control_; }
+    EcdField field() const { return field_; }
+    // The name of the ECD dialog's control for field(); kept until the dialog
+    // maps field() itself.
+    std::string control() const;
 
   private:
     Kind kind_;
-    std::string control_;
+    EcdField field_;
 };
 
 // Any failure while writing, wrapped with the generation message; what()

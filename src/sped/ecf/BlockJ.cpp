@@ -2,6 +2,7 @@
 // period (J050), each analytic account's referential code (J051), and the
 // cost objects (J100).
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,25 +17,22 @@ namespace sped::ecf {
 
 namespace {
 
-// J051's codes of every account in one query: the referential account the
-// account maps to at the period start, analytic, valid from before the start
-// and ending (the end when open) within the period.
-std::unordered_multimap<int64_t, std::string> referentialCodes(EcfContext& ctx,
+// J051's codes of every active account: the referential account the account
+// maps to at the period start, analytic, valid from before the start and
+// ending (the end when open) within the period.
+std::unordered_multimap<int64_t, std::string> referentialCodes(const EcfBalances& books,
                                                                const hostdb::Date& s,
                                                                const hostdb::Date& e) {
     std::unordered_multimap<int64_t, std::string> codes;
-    hostdb::Query q(ctx.c,
-                    "SELECT C.CODIGO_CONTA_CONTABIL, P.CODIGO FROM CONTA_CONTABIL C"
-                    " JOIN PLANO_CONTAS_REFERENCIAL P ON P.ID_PLANO_CONTAS_REFERENCIAL ="
-                    "  PLANO_CONTABIL_REFERENCIAL(C.CODIGO_CONTA_CONTABIL, :S)"
-                    " WHERE C.CODIGO_EMPRESA = :E AND C.ATIVA = 1 AND P.TIPO = 'A'"
-                    " AND P.DATA_INICIO_VALIDADE <= :S"
-                    " AND COALESCE(P.DATA_FIM_VALIDADE, :F) >= :S"
-                    " AND COALESCE(P.DATA_FIM_VALIDADE, :F) <= :F"
-                    " ORDER BY P.CODIGO");
-    q.bind("E", ctx.company).bind("S", s).bind("F", e);
-    for (q.open(); !q.eof(); q.next())
-        codes.emplace(q.field(0).asInt(), trimmed(q.field(1).asString()));
+    for (const Account& a : books.chart().accounts()) {
+        if (!a.ativa) continue;
+        const std::optional<int64_t> id = books.referentialAt(a.id, s);
+        const RefAccount* p = id ? books.plan(*id) : nullptr;
+        if (!p || p->tipo != "A" || !p->inicio || *p->inicio > s) continue;
+        const hostdb::Date end = p->fim.value_or(e);
+        if (end < s || end > e) continue;
+        codes.emplace(a.id, p->codigo);
+    }
     return codes;
 }
 
@@ -43,7 +41,7 @@ std::unordered_multimap<int64_t, std::string> referentialCodes(EcfContext& ctx,
 void writeJ050(EcfContext& ctx, const std::vector<const Account*>& rows, const hostdb::Date& s,
                const hostdb::Date& e) {
     if (rows.empty()) return;
-    auto codes = referentialCodes(ctx, s, e);
+    auto codes = referentialCodes(*ctx.books, s, e);
     for (const Account* a : rows) {
         auto r = ctx.record("J050");
         setAccountLine(r, *a, s, e);

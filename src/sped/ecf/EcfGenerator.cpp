@@ -1,10 +1,11 @@
 // The ECF generator: one run writes the blocks in file order into a work file
-// beside the target, hands the complete file to the host to be stored and
-// then puts it at the target's name.
+// beside the target, hands the complete file to be stored and then puts it at
+// the target's name.
 #include "sped/ecf/EcfGenerator.h"
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,74 +76,31 @@ std::vector<std::string> missingBlocks(const EcfHeader& h) {
 
 class EcfGeneratorImpl : public EcfGenerator {
   public:
-    EcfGeneratorImpl(const EcfLayout& layout, hostdb::Connection& c, EcfHost* host,
-                     EcfProgress progress)
-        : layout_(layout), c_(c), host_(host), progress_(std::move(progress)) {}
+    EcfGeneratorImpl(std::string layout, hostdb::Connection& c, EcfHost* host, EcfProgress progress)
+        : layout_(std::move(layout)), c_(c), host_(host), progress_(std::move(progress)) {}
 
     void GerarArquivoECF(const std::string& arquivo, int64_t codigoEmpresa,
                          int64_t idApuracao) override {
-        // An output that cannot be (a folder, the database) fails here,
-        // before anything is written or stored.
-        util::OutputFile target(arquivo, hostdb::databaseFiles(c_));
-        // One generation of a computation's ECF at a time.
-        std::shared_ptr<void> exclusive = hostdb::tryExclusive(c_, kEcfGeneration, idApuracao);
-        if (!exclusive)
-            throw std::runtime_error(
-                "Já existe uma geração do arquivo ECF desta apuração em andamento (outro "
-                "usuário ou outra janela). Aguarde o término e tente novamente.");
-        std::unique_ptr<util::WorkFile> work = target.newWorkFile();
-        // Every read of the run sees one state of the books.
-        const bool ownSnapshot = !c_.inTransaction();
-        if (ownSnapshot) hostdb::startSnapshot(c_);
-        auto endSnapshot = [&] {
-            if (ownSnapshot && c_.inTransaction()) c_.commit();
-        };
-        std::vector<std::string> avisos;
+        EcfResult r;
         try {
-            SpedWriter out(*work);
-            if (progress_) out.onProgress(progress_, 200);
-            selectBranches(c_, codigoEmpresa);
-            EcfContext ctx{c_, out, layout_, codigoEmpresa, idApuracao, {}, {}, {}};
-            writeBlock0(ctx);
-            writeBlockJ(ctx);
-            if (layout_.writes("K001")) writeBlockK(ctx);
-            if (layout_.writes("L001")) writeBlockL(ctx);
-            if (layout_.writes("M001")) writeBlockM(ctx);
-            writeBlocksVWY(ctx);
-            sped::writeBlock9(ctx.out, ctx.layout);
-            avisos = std::move(ctx.avisos);
-            for (std::string& a : missingBlocks(ctx.header)) avisos.push_back(std::move(a));
-            // Closed and flushed before anything is announced: a failed
-            // flush (a full disk) is a failure.
-            out.close();
-            // Read back against the published layout: a file the validator
-            // would reject for its structure is a failure, not a success.
-            checkSpedStructure(work->path(), ecfStructure0010());
-            work->sync();
-            endSnapshot();
-            // Stored, then put in place: the computation keeps exactly this
-            // run's complete file.
-            if (host_) host_->gravaArquivoECF(work->path());
-            target.install(*work);
-        } catch (...) {
-            try {
-                endSnapshot();
-            } catch (...) {
-            }
-            incompleto_ = target.keepFailed(*work);
-            throw;
+            EcfStore store;
+            if (host_) store = [this](const std::string& path) { host_->gravaArquivoECF(path); };
+            r = generateEcf(c_, {codigoEmpresa, idApuracao, arquivo, layout_}, progress_, store);
+        } catch (const EcfError& e) {
+            incompleto_ = e.keptFile();
+            e.rethrowCause();
         }
         if (host_) {
             host_->mostraMensagem(false, "");
-            if (!avisos.empty()) host_->informaAvisos(avisos);
-            host_->informaSucesso(kEcfSucesso);
+            if (!r.notes.empty()) host_->informaAvisos(r.notes);
+            host_->informaSucesso(r.message);
         }
     }
 
     const std::string& arquivoIncompleto() const override { return incompleto_; }
 
   private:
-    const EcfLayout& layout_;
+    std::string layout_;
     hostdb::Connection& c_;
     EcfHost* host_;
     EcfProgress progress_;
@@ -151,12 +109,92 @@ class EcfGeneratorImpl : public EcfGenerator {
 
 }  // namespace
 
+bool writesEcfLayout(std::string_view layoutCode) {
+    return findEcfLayout(layoutCode) != nullptr;
+}
+
+EcfResult generateEcf(hostdb::Connection& c, const EcfOptions& o, const EcfProgress& progress,
+                      const EcfStore& store) {
+    const EcfLayout* layout = findEcfLayout(o.layout);
+    if (!layout)
+        throw EcfRefusal(EcfRefusal::Kind::Layout,
+                         "O leiaute ECF " + o.layout + " ainda não é gerado por este programa.");
+    // An output that cannot be (a folder, the database) fails here, before
+    // anything is written or stored.
+    std::optional<util::OutputFile> target;
+    try {
+        target.emplace(o.fileName, hostdb::databaseFiles(c));
+    } catch (const std::runtime_error& e) {
+        throw EcfRefusal(EcfRefusal::Kind::Output, e.what());
+    }
+    // One generation of a computation's ECF at a time.
+    std::shared_ptr<void> exclusive = hostdb::tryExclusive(c, kEcfGeneration, o.computationId);
+    if (!exclusive)
+        throw EcfRefusal(EcfRefusal::Kind::Busy,
+                         "Já existe uma geração do arquivo ECF desta apuração em andamento (outro "
+                         "usuário ou outra janela). Aguarde o término e tente novamente.");
+    std::unique_ptr<util::WorkFile> work = target->newWorkFile();
+    // Every read of the run sees one state of the books.
+    const bool ownSnapshot = !c.inTransaction();
+    if (ownSnapshot) hostdb::startSnapshot(c);
+    auto endSnapshot = [&] {
+        if (ownSnapshot && c.inTransaction()) c.commit();
+    };
+    EcfResult result;
+    try {
+        SpedWriter out(*work);
+        if (progress) out.onProgress(progress, 200);
+        selectBranches(c, o.company);
+        EcfContext ctx{c, out, *layout, o.company, o.computationId, {}, {}, {}};
+        writeBlock0(ctx);
+        writeBlockJ(ctx);
+        if (layout->writes("K001")) writeBlockK(ctx);
+        if (layout->writes("L001")) writeBlockL(ctx);
+        if (layout->writes("M001")) writeBlockM(ctx);
+        writeBlocksVWY(ctx);
+        result.records = sped::writeBlock9(ctx.out, ctx.layout).totalLines;
+        result.notes = std::move(ctx.avisos);
+        for (std::string& a : missingBlocks(ctx.header)) result.notes.push_back(std::move(a));
+        // Closed and flushed before anything is announced: a failed flush (a
+        // full disk) is a failure.
+        out.close();
+        // Read back against the published layout: a file the validator would
+        // reject for its structure is a failure, not a success.
+        checkSpedStructure(work->path(), ecfStructure0010());
+        work->sync();
+        endSnapshot();
+        // Stored, then put in place: the computation keeps exactly this run's
+        // complete file.
+        if (store) store(work->path());
+        target->install(*work);
+    } catch (...) {
+        try {
+            endSnapshot();
+        } catch (...) {
+        }
+        std::string field, text = "erro desconhecido";
+        try {
+            throw;
+        } catch (const EcfRefusal& e) {
+            field = e.field();
+            text = e.what();
+        } catch (const std::exception& e) {
+            text = e.what();
+        } catch (...) {
+        }
+        throw EcfError(text, target->keepFailed(*work), field, std::current_exception());
+    }
+    result.finalPath = target->finalPath();
+    result.message = kEcfSucesso;
+    return result;
+}
+
 std::unique_ptr<EcfGenerator> createEcfGenerator(std::string_view layoutCode,
                                                  hostdb::Connection& connection, EcfHost* host,
                                                  EcfProgress progress) {
-    const EcfLayout* layout = findEcfLayout(layoutCode);
-    if (!layout) return nullptr;
-    return std::make_unique<EcfGeneratorImpl>(*layout, connection, host, std::move(progress));
+    if (!findEcfLayout(layoutCode)) return nullptr;
+    return std::make_unique<EcfGeneratorImpl>(std::string(layoutCode), connection, host,
+                                              std::move(progress));
 }
 
 }  // namespace sped::ecf

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -11,8 +12,101 @@
 
 namespace sped::ecf {
 
-// What the generator asks of the window that started it (the computation's
-// detail window); the command line has its own. All calls come on the
+// A check that stops the run in the generator's own terms: a required field
+// of the file that the computation leaves empty and for which the layout
+// gives no default (the run stops before writing the record; `field()` names
+// it as "0020.IND_ALIQ_CSLL"), or, before anything is written, a layout this
+// program does not write, an output that cannot be (a folder, the database)
+// or another generation of the same computation under way.
+class EcfRefusal : public std::runtime_error {
+  public:
+    enum class Kind { Field, Layout, Output, Busy };
+    EcfRefusal(std::string field, const std::string& text)
+        : std::runtime_error(text), kind_(Kind::Field), field_(std::move(field)) {}
+    EcfRefusal(Kind kind, const std::string& text) : std::runtime_error(text), kind_(kind) {}
+    Kind kind() const { return kind_; }
+    const std::string& field() const { return field_; }
+
+  private:
+    Kind kind_;
+    std::string field_;
+};
+
+// Any failure once the file is being written. what() is the original text;
+// the final file and the stored copy are untouched and the partial file is
+// kept under a name that says so.
+class EcfError : public std::runtime_error {
+  public:
+    EcfError(const std::string& original, std::string keptFile, std::string field,
+             std::exception_ptr cause)
+        : std::runtime_error(original),
+          keptFile_(std::move(keptFile)),
+          field_(std::move(field)),
+          cause_(std::move(cause)) {}
+    // Where the incomplete file was kept for diagnosis (empty when none).
+    const std::string& keptFile() const { return keptFile_; }
+    // The required field that stopped the run (see EcfRefusal), else empty.
+    const std::string& field() const { return field_; }
+    // Throws the failure as it was raised (a refusal, a cancellation asked by
+    // the progress function, a database error).
+    [[noreturn]] void rethrowCause() const { std::rethrow_exception(cause_); }
+
+  private:
+    std::string keptFile_;
+    std::string field_;
+    std::exception_ptr cause_;
+};
+
+// Called with the number of lines written so far.
+using EcfProgress = std::function<void(int64_t lines)>;
+
+// ---------------------------------------------------------------- the front door
+//
+// One run, the same shape as the ECD's generateEcd:
+//
+//   EcfOptions o{company, computationId, "ECF.txt", "0010"};
+//   EcfResult r = generateEcf(connection, o, progress, store);
+//   // r.message: the success text; r.notes: what to show beside it.
+//
+// The file is written into a private work file beside the target, read back
+// against the published layout, handed to `store` (the computation's copy;
+// optional) and only then renamed to the target: a failure anywhere leaves
+// the final file and the stored copy as they were. Refusals found before
+// writing throw EcfRefusal; anything later throws EcfError. Nothing is shown
+// to the user here: the caller shows the result's message and notes.
+
+// Everything the ECF run takes from its window or command line.
+struct EcfOptions {
+    int64_t company = 0;        // the computation's company
+    int64_t computationId = 0;  // ID_APURACAO_CONTABIL
+    std::string fileName;       // the final file
+    std::string layout;         // the layout code ("0010"), as BuscaVersaoECF gives it
+};
+
+struct EcfResult {
+    std::string finalPath;  // the written file
+    std::string message;    // kEcfSucesso
+    // What the user must know about the file: lines the layout requires that
+    // the books could not give, partners left out, blocks this program does
+    // not write.
+    std::vector<std::string> notes;
+    int64_t records = 0;  // the file's line count as 9999 gives it
+};
+
+// Stores the run's complete file (the path to read it from) into the
+// computation; called before the file takes its final name.
+using EcfStore = std::function<void(const std::string& completedFile)>;
+
+// Whether this program writes the layout of that code.
+bool writesEcfLayout(std::string_view layoutCode);
+
+EcfResult generateEcf(hostdb::Connection& connection, const EcfOptions& options,
+                      const EcfProgress& progress = {}, const EcfStore& store = {});
+
+// ---------------------------------------------------------------- earlier entry
+
+// What the generator asks of the window that started it, for the callers of
+// EcfGenerator below (generateEcf needs none of it). All calls come on the
 // caller's thread.
 class EcfHost {
   public:
@@ -21,43 +115,17 @@ class EcfHost {
     virtual void mostraMensagem(bool visible, const std::string& text) = 0;
     // The success message box: "O arquivo do SPED ECF foi gerado com sucesso!".
     virtual void informaSucesso(const std::string& text) = 0;
-    // What the user must know about a file written successfully: lines the
-    // layout requires that the books could not give, partners left out,
-    // blocks this program does not write. Called before informaSucesso, only
-    // when there is something to say.
+    // The result's notes, before informaSucesso, only when there are any.
     virtual void informaAvisos(const std::vector<std::string>& avisos) = 0;
-    // Stores the run's complete file, read from `arquivo`, into the
-    // computation (ECF_ARQUIVO_GERADO). Called only when the whole file was
-    // written and checked, before it takes its final name: a failure here
-    // delivers nothing.
+    // The store of generateEcf.
     virtual void gravaArquivoECF(const std::string& arquivo) = 0;
 };
 
-// A required field of the file that the computation leaves empty and for
-// which the layout gives no default: the run stops before writing the
-// record. `field()` names it as "0020.IND_ALIQ_CSLL".
-class EcfRefusal : public std::runtime_error {
-  public:
-    EcfRefusal(std::string field, const std::string& text)
-        : std::runtime_error(text), field_(std::move(field)) {}
-    const std::string& field() const { return field_; }
-
-  private:
-    std::string field_;
-};
-
-// Called with the number of lines written so far.
-using EcfProgress = std::function<void(int64_t lines)>;
-
-// The generator of one ECF layout. One object per run: created by the
-// caller, GerarArquivoECF runs once, the caller frees it.
+// One run of generateEcf reporting through an EcfHost; kept until its callers
+// take generateEcf. A failure propagates as it was raised (not as EcfError).
 class EcfGenerator {
   public:
     virtual ~EcfGenerator() = default;
-    // Writes the whole file and puts it at `arquivo` (created or replaced in
-    // one step). A failure propagates as an exception; the final file and the
-    // stored copy are then untouched and the partial file is kept (see
-    // arquivoIncompleto).
     virtual void GerarArquivoECF(const std::string& arquivo, int64_t codigoEmpresa,
                                  int64_t idApuracao) = 0;
     // After a failed run: where its partial file was kept (empty when none).

@@ -158,3 +158,69 @@ TEST_F(EcfGenerator, AFailureKeepsThePreviousFileAndStoresNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The front door without a window: the result carries the success text and
+// the notes, and the store sees the complete file before it takes its name.
+// Failures come in the generator's own terms: a layout not written here or
+// an output that cannot be is refused before anything is written; a required
+// field left empty stops the run with the field named, the partial file kept,
+// the previous file in place and nothing stored.
+TEST_F(EcfGenerator, FrontDoorResultAndFailures) {
+    const std::string final = dir.file("ECF.txt");
+    sped::ecf::EcfOptions o{kCompany, kComputation, final, "0010"};
+    std::string stored;
+    bool finalExistedAtStore = true;
+    auto store = [&](const std::string& completed) {
+        stored = readFile(completed);
+        finalExistedAtStore = std::filesystem::exists(final);
+    };
+    const sped::ecf::EcfResult r = sped::ecf::generateEcf(*db, o, {}, store);
+    EXPECT_EQ(r.message, sped::ecf::kEcfSucesso);
+    EXPECT_EQ(r.finalPath, final);
+    EXPECT_FALSE(finalExistedAtStore);
+    EXPECT_EQ(stored, readFile(final));
+    const auto recs = records(stored);
+    EXPECT_EQ(r.records, static_cast<int64_t>(recs.size()));
+    ASSERT_EQ(r.notes.size(), 2u);  // the fixture's accounts have no referential mapping
+    EXPECT_EQ(r.notes[0].rfind("Bloco K: contas patrimoniais", 0), 0u) << r.notes[0];
+
+    const struct {
+        const char* name;
+        std::function<void(sped::ecf::EcfOptions&)> change;
+        sped::ecf::EcfRefusal::Kind kind;
+    } refusals[] = {
+        {"layout", [](auto& x) { x.layout = "0009"; }, sped::ecf::EcfRefusal::Kind::Layout},
+        {"folder", [&](auto& x) { x.fileName = dir.path().string(); },
+         sped::ecf::EcfRefusal::Kind::Output},
+    };
+    for (const auto& c : refusals) {
+        sped::ecf::EcfOptions bad = o;
+        c.change(bad);
+        try {
+            sped::ecf::generateEcf(*db, bad, {}, store);
+            ADD_FAILURE() << c.name << ": no refusal";
+        } catch (const sped::ecf::EcfRefusal& e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.name;
+        }
+    }
+
+    stored.clear();
+    exec("UPDATE APURACAO_CONTABIL SET ECF_FORMA_TRIBUTACAO = NULL");
+    const std::string before = readFile(final);
+    try {
+        sped::ecf::generateEcf(*db, o, {}, store);
+        ADD_FAILURE() << "no failure";
+    } catch (const sped::ecf::EcfError& e) {
+        EXPECT_EQ(e.field(), "0010.FORMA_TRIB");
+        ASSERT_FALSE(e.keptFile().empty());
+        EXPECT_TRUE(std::filesystem::exists(e.keptFile()));
+        std::filesystem::remove(e.keptFile());
+        EXPECT_THROW(e.rethrowCause(), sped::ecf::EcfRefusal);
+    }
+    EXPECT_TRUE(stored.empty());
+    EXPECT_EQ(readFile(final), before);
+}
+
+}  // namespace

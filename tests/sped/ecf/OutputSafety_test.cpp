@@ -328,9 +328,9 @@ TEST_F(OutputSafety, PostingsDuringARunLeaveTheFileConsistent) {
 TEST_F(OutputSafety, ASecondGenerationOfOneComputationIsRefused) {
     auto other = hostdb::openDatabase(location());
     {
-        auto held = hostdb::tryExclusive(*other, sped::ecd::kEcdGeneration, kComputation);
+        auto held = hostdb::tryExclusive(*other, sped::kEcdGeneration, kComputation);
         ASSERT_NE(held, nullptr);
-        EXPECT_EQ(hostdb::tryExclusive(*db, sped::ecd::kEcdGeneration, kComputation), nullptr);
+        EXPECT_EQ(hostdb::tryExclusive(*db, sped::kEcdGeneration, kComputation), nullptr);
         try {
             sped::ecd::generateEcd(*db, options());
             ADD_FAILURE() << "not refused";
@@ -338,7 +338,7 @@ TEST_F(OutputSafety, ASecondGenerationOfOneComputationIsRefused) {
             EXPECT_NE(std::string(e.what()).find("em andamento"), std::string::npos);
         }
         EXPECT_FALSE(fs::exists(dir.file("ECD.txt")));
-        auto ecf = hostdb::tryExclusive(*other, sped::ecd::kEcfGeneration, kComputation);
+        auto ecf = hostdb::tryExclusive(*other, sped::kEcfGeneration, kComputation);
         ASSERT_NE(ecf, nullptr);
         HostDouble host;
         EXPECT_THROW(sped::ecf::createEcfGenerator("0010", *db, &host)
