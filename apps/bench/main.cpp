@@ -45,9 +45,7 @@
 #include "sped/NumberFormat.h"
 #include "sped/ecd/EcdGenerator.h"
 #include "util/ArquivoGerado.h"
-#ifdef KALVO_BENCH_ECF
 #include "sped/ecf/EcfGenerator.h"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -410,7 +408,6 @@ void ecd(hostdb::Connection& c, const std::string& out) {
     if (!result.totalsReplaced) throw std::runtime_error(result.message);
 }
 
-#ifdef KALVO_BENCH_ECF
 void ecf(hostdb::Connection& c, const std::string& out) {
     int64_t company = c.scalar(
                            "SELECT CODIGO_EMPRESA FROM APURACAO_CONTABIL"
@@ -421,7 +418,6 @@ void ecf(hostdb::Connection& c, const std::string& out) {
     if (!generator) throw std::runtime_error("no ECF 0010 generator");
     generator->GerarArquivoECF(out, company, kComputation);
 }
-#endif
 
 // What the user waits for: the generation and the file kept in the
 // computation with its stamp, as `apuracao ecd` and `apuracao ecf` do.
@@ -435,12 +431,10 @@ void ecdStored(hostdb::Connection& c, const std::string& out) {
     store(c, hostdb::StoredFileKind::Ecd, out);
 }
 
-#ifdef KALVO_BENCH_ECF
 void ecfStored(hostdb::Connection& c, const std::string& out) {
     ecf(c, out);
     store(c, hostdb::StoredFileKind::Ecf, out);
 }
-#endif
 
 // Saving the computation (the detail window's "Grava": one small column of
 // its row) while its ECD is stored.
@@ -563,13 +557,9 @@ int main(int argc, char** argv) {
     // ECD was stored.
     std::vector<Kind> kinds = {{"baseline", baseline}, {"ECD 9.00", ecd}};
     if (s.pg) kinds.insert(kinds.begin(), {"COPY floor", copyFloor});
-#ifdef KALVO_BENCH_ECF
     kinds.push_back({"ECF 0010", ecf});
-#endif
     kinds.push_back({"ecd+store", ecdStored});
-#ifdef KALVO_BENCH_ECF
     kinds.push_back({"ecf+store", ecfStored});
-#endif
     kinds.push_back({"save", save});
     kinds.push_back({"export ECD", exportEcd});
     kinds.push_back({"totais LALUR+LACS", totals});
@@ -665,11 +655,6 @@ int main(int argc, char** argv) {
             return line;
         };
         for (const Kind& k : kinds) table.push_back(row(k.name));
-#ifndef KALVO_BENCH_ECF
-        std::string na = std::to_string(items);
-        na.resize(10, ' ');
-        table.push_back(na + "ECF 0010  n/a (generator not built yet)");
-#endif
         std::cout << "Done: " << items << " items\n";
     }
     // Wall time of the generation itself; CPU time of the whole child (less
