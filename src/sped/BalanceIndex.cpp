@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "hostdb/Query.h"
+#include "sped/DailyTotals.h"
 #include "sped/SqlAmounts.h"
 
 namespace sped {
@@ -114,6 +115,41 @@ std::vector<BalanceIndex> BalanceIndex::consecutive(hostdb::Connection& connecti
             accounts.push_back(std::move(r));
         }
         first.close();
+        if (connection.backend() == hostdb::Backend::Sqlite) {
+            // The periods in one plain pass, added up here; then the openings
+            // run on from period to period as below.
+            const size_t a = accounts.size();
+            std::vector<int64_t> head(n * a), branch(n * a), debits(n * a), credits(n * a);
+            std::vector<hostdb::Date> edges;
+            for (const Period& p : periods) edges.push_back(p.start);
+            edges.push_back(periods.back().end.addDays(1));
+            readDailyTotals(connection, company, branchKey, edges, [&](const DailyTotal& t) {
+                auto it = seen.find(t.account);
+                if (it == seen.end()) return;  // an account added meanwhile
+                const size_t at = (t.bucket - 1) * a + it->second;
+                (t.head ? head : branch)[at] += t.debit - t.credit;
+                debits[at] += t.debit;
+                credits[at] += t.credit;
+            });
+            for (size_t k = 0; k < n; ++k) {
+                auto& entries = result[k].entries_;
+                for (size_t i = 0; i < a; ++i) {
+                    Running& r = accounts[i];
+                    Entry e;
+                    e.company = company;
+                    e.id = r.id;
+                    e.classification = r.classification;
+                    e.balance.branchOpening = Decimal::fromUnits(r.branch);
+                    e.balance.headOpening = Decimal::fromUnits(r.head);
+                    e.balance.debits = Decimal::fromUnits(debits[k * a + i]);
+                    e.balance.credits = Decimal::fromUnits(credits[k * a + i]);
+                    entries.push_back(std::move(e));
+                    r.head += head[k * a + i];
+                    r.branch += branch[k * a + i];
+                }
+            }
+            continue;
+        }
         for (size_t k = 0; k < n; ++k) {
             auto& entries = result[k].entries_;
             size_t base = entries.size();

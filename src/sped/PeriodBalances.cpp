@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "sped/DailyTotals.h"
 #include "sped/SqlAmounts.h"
 
 namespace sped {
@@ -91,7 +92,20 @@ PeriodBalances::PeriodBalances(hostdb::Connection& c, int64_t company, int branc
         " WHERE C.CODIGO_EMPRESA = :EMPRESA GROUP BY C.CODIGO_CONTA_CONTABIL";
     hostdb::Query first(c, columns + rest);
     hostdb::Query later(c, columns + " AND S.DATA >= :DE" + rest);
-    for (size_t b = 0; b < n; ++b) {
+    // SQLite: the buckets of the periods in one plain pass, added up here.
+    const bool plain = backend == hostdb::Backend::Sqlite;
+    if (plain)
+        readDailyTotals(c, company, branchKey, edges_.days(), [&](const DailyTotal& t) {
+            auto it = position_.find(t.account);
+            if (it == position_.end()) return;
+            Cell& cell = cells_[it->second * n + t.bucket];
+            const Decimal net = Decimal::fromUnits(t.debit - t.credit);
+            (t.head ? cell.headBefore : cell.branchBefore) += net;
+            cell.debits += Decimal::fromUnits(t.debit);
+            cell.credits += Decimal::fromUnits(t.credit);
+            ++cell.rows;
+        });
+    for (size_t b = 0; b < (plain ? 1 : n); ++b) {
         hostdb::Query& q = b == 0 ? first : later;
         if (b > 0) q.bind("DE", edges_.day(b - 1));
         q.bind("ATE", edges_.day(b)).bind("EMPRESA", company).bind("CHAVE", branchKey);
