@@ -334,12 +334,13 @@ TEST_P(SchemaTest, AnOlderDatabaseIsUpgradedAndKeepsItsData) {
         db->executeScript(
             "ALTER TABLE APURACAO_CONTABIL_ARQUIVO ALTER COLUMN DADOS SET COMPRESSION pglz");
     auto again = reopen();
-    if (lz4)
+    if (lz4) {
         EXPECT_EQ(again
                       ->scalar("SELECT attcompression FROM pg_attribute WHERE attrelid ="
                                " 'apuracao_contabil_arquivo'::regclass AND attname = 'dados'")
                       .asString(),
                   "l");
+    }
     EXPECT_EQ(schema::storedVersion(*again), kSchemaVersion);
     EXPECT_NO_THROW(again->scalar("SELECT COUNT(*) FROM APURACAO_L210"));
     EXPECT_NO_THROW(again->scalar("SELECT COUNT(IND_EBAS) FROM APURACAO_CONTABIL"));
