@@ -29,6 +29,7 @@
 #include "hostdb/Errors.h"
 #include "hostdb/Sessions.h"
 #include "hostdb/routines/PkgApuracaoContabil.h"
+#include "sped/ecf/EcfGenerator.h"
 #include "util/ArquivoGerado.h"
 #include "util/OutputFile.h"
 #include "util/Rotinas.h"
@@ -130,10 +131,6 @@ bool TF_ApuracaoContabilDetalhe::continuaGeracao(int64_t registros) {
     return !F_Mensagem->cancelado();
 }
 
-void TF_ApuracaoContabilDetalhe::mostraMensagem(bool ativa, const std::string& tipoArquivo) {
-    mostraMensagem(ativa, QString::fromStdString(tipoArquivo));
-}
-
 // ---------------------------------------------------------------- stored files
 
 // `arquivo` is the run's own complete file (not yet under its final name).
@@ -147,10 +144,6 @@ void TF_ApuracaoContabilDetalhe::gravaArquivoGerado(const std::string& arquivo,
 
 void TF_ApuracaoContabilDetalhe::GravaArquivoECD(const std::string& arquivo) {
     gravaArquivoGerado(arquivo, hostdb::StoredFileKind::Ecd);
-}
-
-void TF_ApuracaoContabilDetalhe::gravaArquivoECF(const std::string& arquivo) {
-    gravaArquivoGerado(arquivo, hostdb::StoredFileKind::Ecf);
 }
 
 void TF_ApuracaoContabilDetalhe::exportaArquivo(QLineEdit* caminho, hostdb::StoredFileKind arquivo,
@@ -335,17 +328,6 @@ void TF_ApuracaoContabilDetalhe::btnGerarECDClick() {
 
 // ---------------------------------------------------------------- ECF
 
-void TF_ApuracaoContabilDetalhe::informaSucesso(const std::string& texto) {
-    framework::informaArquivoGerado(QString::fromStdString(texto),
-                                    fechamento->edtCaminhoECF->text());
-}
-
-void TF_ApuracaoContabilDetalhe::informaAvisos(const std::vector<std::string>& avisos) {
-    QStringList linhas;
-    for (const std::string& a : avisos) linhas << QString::fromStdString(a);
-    framework::messageDlg(linhas.join("\n\n"), framework::MsgType::Warning, framework::mbOK);
-}
-
 void TF_ApuracaoContabilDetalhe::btnGerarECFClick() {
     if (gerando_) return;
     const hostdb::Value id = apuracao_.value("ID_APURACAO_CONTABIL");
@@ -381,49 +363,59 @@ void TF_ApuracaoContabilDetalhe::btnGerarECFClick() {
     JanelaOcupada ocupada(this, F_Mensagem, gerando_);
     mostraMensagem(true, QString("ECF"));
 
-    // One generator per run, so nothing of an earlier run carries over.
-    std::unique_ptr<sped::ecf::EcfGenerator> gerador;
-    bool numero = false;
-    const int n = QString::fromStdString(versao).toInt(&numero);
-    if (versao.size() == 4 && numero && n >= 1 && n <= 10)
-        gerador = sped::ecf::createEcfGenerator(versao, db, this, [this](int64_t linhas) {
-            if (!continuaGeracao(linhas)) throw GeracaoCancelada();
-        });
-    if (!gerador) {
+    if (!sped::ecf::writesEcfLayout(versao)) {
         mostraMensagem(false, QString());
         framework::messageDlg("Não há gerador do arquivo ECF para a versão de leiaute \"" +
                                   QString::fromStdString(versao) + "\" deste período.",
                               framework::MsgType::Information, framework::mbOK);
         return;
     }
+    sped::ecf::EcfOptions opcoes;
+    opcoes.company = apuracao_.value("CODIGO_EMPRESA").asInt();
+    opcoes.computationId = id.asInt();
+    opcoes.fileName = caminho->text().toStdString();
+    opcoes.layout = versao;
+    sped::ecf::EcfResult r;
     try {
-        gerador->GerarArquivoECF(caminho->text().toStdString(),
-                                 apuracao_.value("CODIGO_EMPRESA").asInt(), id.asInt());
-    } catch (...) {
+        r = sped::ecf::generateEcf(
+            db, opcoes,
+            [this](int64_t linhas) {
+                if (!continuaGeracao(linhas)) throw GeracaoCancelada();
+            },
+            [this](const std::string& arquivo) {
+                gravaArquivoGerado(arquivo, hostdb::StoredFileKind::Ecf);
+            });
+    } catch (const sped::ecf::EcfError& e) {
         // Not a generation: nothing stored, nothing stamped, the earlier
         // file in place; what was written is kept for diagnosis.
-        const std::string incompleto = gerador->arquivoIncompleto();
-        const bool cancelada = F_Mensagem->cancelado();
-        gerador.reset();
         mostraMensagem(false, QString());
-        if (cancelada) {
+        if (F_Mensagem->cancelado()) {
             // A run the user stopped leaves nothing behind.
-            if (!incompleto.empty()) std::filesystem::remove(incompleto);
+            if (!e.keptFile().empty()) std::filesystem::remove(e.keptFile());
             framework::messageDlg(kMsgCancelada.arg("ECF"), framework::MsgType::Information,
                                   framework::mbOK);
             return;
         }
-        if (!incompleto.empty())
+        if (!e.keptFile().empty())
             framework::messageDlg(
-                "O arquivo incompleto foi mantido em " + QFile::decodeName(incompleto.c_str()),
+                "O arquivo incompleto foi mantido em " + QFile::decodeName(e.keptFile().c_str()),
                 framework::MsgType::Information, framework::mbOK);
+        e.rethrowCause();
+    } catch (...) {
+        mostraMensagem(false, QString());
         throw;
     }
-    gerador.reset();
+    mostraMensagem(false, QString());
+    // What the file lacks is told before the success.
+    if (!r.notes.empty()) {
+        QStringList linhas;
+        for (const std::string& a : r.notes) linhas << QString::fromStdString(a);
+        framework::messageDlg(linhas.join("\n\n"), framework::MsgType::Warning, framework::mbOK);
+    }
+    framework::informaArquivoGerado(QString::fromStdString(r.message), caminho->text());
     atribui("USUARIO_ECF", util::UsuarioAtual(db));
     atribui("ULTIMA_DATA_GERACAO_ECF", util::DataServidor(db).date());
     if (editando()) salva();
-    mostraMensagem(false, QString());
 }
 
 }  // namespace computation

@@ -362,6 +362,30 @@ bool TF_ExportacaoECD_90::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- generation
 
+// The control where the user corrects the option a refusal names.
+QWidget* TF_ExportacaoECD_90::controle(sped::ecd::EcdField campo) const {
+    using sped::ecd::EcdField;
+    switch (campo) {
+        case EcdField::Company:
+            return DBLookupComboBox1;
+        case EcdField::Start:
+            return cxDateEdit1;
+        case EcdField::End:
+            return cxDateEdit2;
+        case EcdField::Branches:
+            return MemoFilial;
+        case EcdField::Order:
+            return Edit2;
+        case EcdField::Output:
+            return EditCaminho;
+        case EcdField::SubstitutedHash:
+            return edtHash;
+        case EcdField::None:
+            break;
+    }
+    return nullptr;
+}
+
 void TF_ExportacaoECD_90::B_VisualizaClick() {
     arquivoGerado_ = false;
     sped::ecd::EcdOptions o;
@@ -402,10 +426,7 @@ void TF_ExportacaoECD_90::B_VisualizaClick() {
                                   ? framework::MsgType::Warning
                                   : framework::MsgType::Error,
                               framework::mbOK);
-        if (!e.control().empty())
-            if (auto* w = findChild<QWidget*>(QString::fromStdString(e.control()));
-                w && w->isEnabled())
-                w->setFocus();
+        if (QWidget* w = controle(e.field()); w && w->isEnabled()) w->setFocus();
         throw hostdb::Abort{};
     } catch (const sped::ecd::EcdError& e) {
         const bool cancelada = e.original() == GeracaoCancelada().what();

@@ -21,6 +21,9 @@ class QToolButton;
 namespace hostdb {
 class Connection;
 }
+namespace sped::ecd {
+enum class EcdField;
+}
 
 namespace computation {
 
@@ -111,6 +114,7 @@ class TF_ExportacaoECD_90 : public framework::TF_Print_Form5 {
     void SpeedButton2Click();
     void rdgFinalidadeClick();
     void naturezaClicada(int indice);
+    QWidget* controle(sped::ecd::EcdField campo) const;
 
     hostdb::Connection& db_;
     ChamadorECD* chamador_;

@@ -47,8 +47,7 @@ LinhaM linhaDoBlocoM(hostdb::Connection& db, int64_t apuracao, AbaParteA::Livro 
                      const char* codigo) {
     QTemporaryDir dir;
     const QString arquivo = dir.filePath("ECF.txt");
-    auto g = sped::ecf::createEcfGenerator("0010", db, nullptr);
-    g->GerarArquivoECF(arquivo.toStdString(), 1, apuracao);
+    sped::ecf::generateEcf(db, {1, apuracao, arquivo.toStdString(), "0010"});
     const bool lalur = livro == AbaParteA::Livro::Lalur;
     const QString reg = lalur ? "M300" : "M350", conta = lalur ? "M310" : "M360",
                   lanc = lalur ? "M312" : "M362";
