@@ -8,8 +8,8 @@
 
 #include "CliSupport.h"
 #include "Command.h"
+#include "computation/services/OpcoesGeracao.h"
 #include "hostdb/Query.h"
-#include "hostdb/routines/PkgApuracaoContabil.h"
 #include "sped/ecf/EcfGenerator.h"
 
 namespace cli {
@@ -42,36 +42,25 @@ int run(const ParsedArgs& args) {
                                "apuração, botão \"Fechar\")."
                              : *refusal);
     }
-    hostdb::Query a(*db,
-                    "SELECT CODIGO_EMPRESA, DATA_INICIAL, ECF_SIT_ESPECIAL FROM APURACAO_CONTABIL"
-                    " WHERE ID_APURACAO_CONTABIL = :ID");
-    a.bind("ID", *computation).open();
-    const int64_t company = a.field("CODIGO_EMPRESA").asInt();
-    const hostdb::Date start = a.field("DATA_INICIAL").asDate();
-    std::optional<int64_t> situation;
-    if (!a.field("ECF_SIT_ESPECIAL").isNull()) situation = a.field("ECF_SIT_ESPECIAL").asInt();
-    a.close();
-
-    auto version = hostdb::routines::PkgApuracaoContabil::BuscaVersaoECF(*db, start, situation);
-    if (!version) return refuse("Não há leiaute ECF para o período da apuração.");
-
-    if (!sped::ecf::writesEcfLayout(*version))
-        return refuse("O leiaute ECF " + *version + " ainda não é gerado por este programa.");
+    sped::ecf::EcfOptions o = computation::services::opcoesEcf(*db, *computation);
+    o.fileName = output;
+    if (o.layout.empty()) return refuse("Não há leiaute ECF para o período da apuração.");
+    if (!sped::ecf::writesEcfLayout(o.layout))
+        return refuse("O leiaute ECF " + o.layout + " ainda não é gerado por este programa.");
 
     ProgressLine line("Registros gravados: ");
-    std::cerr << "Gerando arquivo ECF (leiaute " << *version << ")...\n";
+    std::cerr << "Gerando arquivo ECF (leiaute " << o.layout << ")...\n";
     auto started = std::chrono::steady_clock::now();
     // As the window's "Gerar" does: the file into the computation with the
     // generation date and user, in one transaction, before the file takes its
     // final name; the success is told only after both.
     auto store = [&](const std::string& completed) {
-        storeGeneratedFile(*db, *computation, "ECF", completed, true);
+        storeGeneratedFile(*db, *computation, hostdb::StoredFileKind::Ecf, completed);
     };
     sped::ecf::EcfResult result;
     try {
         result = sped::ecf::generateEcf(
-            *db, {company, *computation, output, *version}, [&](int64_t n) { line.show(n); },
-            store);
+            *db, o, [&](int64_t n) { line.show(n); }, store);
     } catch (const sped::ecf::EcfRefusal& e) {
         line.finish();
         return refuse(e.what());

@@ -129,6 +129,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5, public Cham
     void btnAnexarTermoClick();
     void btnExcluirTermoClick();
     void gravaArquivoGerado(const std::string& arquivo, hostdb::StoredFileKind tipo);
+    void mostraCarimbo(const std::string& tipo);
     // Runs one update of the computation row, committed at once unless the
     // caller's transaction is open.
     int64_t atualizaApuracao(const std::string& sql,

@@ -20,6 +20,8 @@
 #include "computation/Controles.h"
 #include "computation/TF_ApuracaoContabil.h"
 #include "computation/TF_ApuracaoContabilDetalhe.h"
+#include "computation/services/ArquivoGerado.h"
+#include "computation/services/OpcoesGeracao.h"
 #include "framework/DBRadioGroup.h"
 #include "framework/Dialogs.h"
 #include "framework/Guard.h"
@@ -27,6 +29,7 @@
 #include "framework/TF_Mensagem.h"
 #include "framework/WaitCursor.h"
 #include "hostdb/Errors.h"
+#include "hostdb/Query.h"
 #include "hostdb/Sessions.h"
 #include "hostdb/routines/PkgApuracaoContabil.h"
 #include "sped/ecf/EcfGenerator.h"
@@ -133,13 +136,25 @@ bool TF_ApuracaoContabilDetalhe::continuaGeracao(int64_t registros) {
 
 // ---------------------------------------------------------------- stored files
 
-// `arquivo` is the run's own complete file (not yet under its final name).
-// The stamp goes with the record's next save, as the window always did.
+// `arquivo` is the run's own complete file (not yet under its final name);
+// the stamp goes with it in one transaction.
 void TF_ApuracaoContabilDetalhe::gravaArquivoGerado(const std::string& arquivo,
                                                     hostdb::StoredFileKind tipo) {
-    if (!util::GravaArquivoGerado(lista_.Data_Base, apuracao_.value("ID_APURACAO_CONTABIL").asInt(),
-                                  tipo, arquivo, std::nullopt))
-        throw std::runtime_error("Não foi possível ler o arquivo gerado " + arquivo);
+    hostdb::Connection& db = lista_.Data_Base;
+    services::guardaArquivoGerado(db, apuracao_.value("ID_APURACAO_CONTABIL").asInt(), tipo,
+                                  arquivo, util::UsuarioAtual(db));
+}
+
+// The stamp the store wrote, into the record shown, so that its next save
+// keeps it.
+void TF_ApuracaoContabilDetalhe::mostraCarimbo(const std::string& tipo) {
+    hostdb::Query q(lista_.Data_Base,
+                    "SELECT ULTIMA_DATA_GERACAO_" + tipo + ", USUARIO_" + tipo +
+                        " FROM APURACAO_CONTABIL WHERE ID_APURACAO_CONTABIL = :ID");
+    q.bind("ID", apuracao_.value("ID_APURACAO_CONTABIL")).open();
+    if (q.eof()) return;
+    atribui(("ULTIMA_DATA_GERACAO_" + tipo).c_str(), q.field(0));
+    atribui(("USUARIO_" + tipo).c_str(), q.field(1));
 }
 
 void TF_ApuracaoContabilDetalhe::GravaArquivoECD(const std::string& arquivo) {
@@ -319,10 +334,7 @@ void TF_ApuracaoContabilDetalhe::btnGerarECDClick() {
     g.reset();
 
     // Only a run that wrote the file is recorded as a generation.
-    if (gerado) {
-        atribui("ULTIMA_DATA_GERACAO_ECD", util::DataServidor(lista_.Data_Base).date());
-        atribui("USUARIO_ECD", util::UsuarioAtual(lista_.Data_Base));
-    }
+    if (gerado) mostraCarimbo("ECD");
     if (editando()) salva();
 }
 
@@ -352,14 +364,9 @@ void TF_ApuracaoContabilDetalhe::btnGerarECFClick() {
 
     // The layout is asked again: the period may have changed since the label was shown.
     hostdb::Connection& db = lista_.Data_Base;
-    const hostdb::Value& inicio = apuracao_.value("DATA_INICIAL");
-    const hostdb::Value& sit = apuracao_.value("ECF_SIT_ESPECIAL");
-    const std::string versao =
-        inicio.isNull() ? std::string()
-                        : hostdb::routines::PkgApuracaoContabil::BuscaVersaoECF(
-                              db, inicio.asDate(),
-                              sit.isNull() ? std::nullopt : std::optional<int64_t>(sit.asInt()))
-                              .value_or("");
+    sped::ecf::EcfOptions opcoes = services::opcoesEcf(db, id.asInt());
+    opcoes.fileName = caminho->text().toStdString();
+    const std::string& versao = opcoes.layout;
     JanelaOcupada ocupada(this, F_Mensagem, gerando_);
     mostraMensagem(true, QString("ECF"));
 
@@ -370,11 +377,6 @@ void TF_ApuracaoContabilDetalhe::btnGerarECFClick() {
                               framework::MsgType::Information, framework::mbOK);
         return;
     }
-    sped::ecf::EcfOptions opcoes;
-    opcoes.company = apuracao_.value("CODIGO_EMPRESA").asInt();
-    opcoes.computationId = id.asInt();
-    opcoes.fileName = caminho->text().toStdString();
-    opcoes.layout = versao;
     sped::ecf::EcfResult r;
     try {
         r = sped::ecf::generateEcf(
@@ -413,8 +415,7 @@ void TF_ApuracaoContabilDetalhe::btnGerarECFClick() {
         framework::messageDlg(linhas.join("\n\n"), framework::MsgType::Warning, framework::mbOK);
     }
     framework::informaArquivoGerado(QString::fromStdString(r.message), caminho->text());
-    atribui("USUARIO_ECF", util::UsuarioAtual(db));
-    atribui("ULTIMA_DATA_GERACAO_ECF", util::DataServidor(db).date());
+    mostraCarimbo("ECF");
     if (editando()) salva();
 }
 

@@ -76,10 +76,7 @@ class LalurLacsJanelaTest : public QObject {
     void linhaEditadaPelaJanela() {
         ApuracaoFixture f{Demo{}};
         hostdb::Connection& db = f.db();
-        const int64_t aberta = db.scalar(
-                                     "SELECT MIN(ID_APURACAO_CONTABIL) FROM APURACAO_CONTABIL"
-                                     " WHERE CODIGO_EMPRESA = 1 AND DATA_FECHAMENTO IS NULL")
-                                   .asInt();
+        const int64_t aberta = f.apuracaoAberta();
         const int64_t venda =
             db.scalar(
                   "SELECT CODIGO_CONTA_CONTABIL FROM CONTA_CONTABIL WHERE CODIGO_EMPRESA = 1"
