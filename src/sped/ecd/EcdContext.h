@@ -107,8 +107,6 @@ class EcdContext {
     AccountSets sets;
     // What the user should know of the run (late entries written as ordinary ones).
     std::vector<std::string> notes;
-    // The run reads inside a snapshot of its caller's (no commit in between).
-    bool inSnapshot = false;
 
     int64_t totalLines = 0, blockILines = 0, lines9900 = 0;
 

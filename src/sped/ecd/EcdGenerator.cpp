@@ -207,32 +207,33 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
     // Every read of the run sees one state of the books: a snapshot of this
     // session, shared with the journal's session when the database can
     // prove both see the same state; otherwise the journal is written in
-    // turn on this one.
+    // turn on this one. Inside a caller's transaction the run joins it and
+    // ends nothing: the caller commits or rolls back.
+    // A second session that could not be had is told in the run's notes:
+    // the file is the same, only slower to write.
     std::unique_ptr<hostdb::Connection> reader;
-    const bool ownSnapshot = !c.inTransaction();
-    if (ownSnapshot) {
+    std::string inTurn;
+    hostdb::TransactionScope snapshot(c, [&](hostdb::Connection& s) {
         if (o.concurrentJournal) {
             try {
-                reader = c.openReader();
-            } catch (const std::exception&) {
-                reader.reset();  // no second session: written in turn
+                reader = s.openReader();
+            } catch (const std::exception& e) {
+                reader.reset();
+                inTurn =
+                    "Não foi possível abrir uma segunda sessão do banco de dados para gravar o "
+                    "diário (I200/I250) em paralelo; ele foi gravado em sequência, nesta sessão. "
+                    "Motivo: " +
+                    std::string(e.what());
             }
         }
-        if (!reader || !hostdb::startSharedSnapshot(c, *reader)) {
-            reader.reset();
-            hostdb::startSnapshot(c);
-        }
-    }
-    struct EndSnapshot {
-        hostdb::Connection& c;
-        bool own;
-        ~EndSnapshot() {
-            if (own && c.inTransaction()) try {
-                    c.commit();  // read-only but for the session's scratch lists
-                } catch (...) {
-                }
-        }
-    } endSnapshot{c, ownSnapshot};
+        if (reader && !hostdb::startSharedSnapshot(s, *reader))
+            inTurn =
+                "A segunda sessão do banco de dados não pôde ler o mesmo estado dos livros "
+                "(lançamentos gravados por outros usuários durante o início da geração); o "
+                "diário (I200/I250) foi gravado em sequência, nesta sessão.";
+        if (!inTurn.empty()) reader.reset();
+        if (!reader) hostdb::startSnapshot(s);
+    });
 
     std::unique_ptr<util::WorkFile> work;
     EcdTotals totals;
@@ -241,12 +242,13 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
     try {
         work = target->newWorkFile();
         EcdRun run(c, o, *layout, lists, *target, *work, progress);
-        if (ownSnapshot) run.useSnapshot(std::move(reader));
+        if (reader) run.useJournalReader(std::move(reader));
         run.writeFile();
         totals.totalLines = run.totalLines();
         totals.blockILines = run.blockILines();
         lines9900 = run.lines9900();
         notes = run.notes();
+        if (!inTurn.empty()) notes.push_back(inTurn);
     } catch (const std::exception& e) {
         std::string kept = work ? target->keepFailed(*work) : std::string();
         throw EcdError(e.what(), kept);
@@ -284,7 +286,7 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
     // Stored before it takes the final name: what the computation keeps is
     // this run's complete file, and a failed store delivers nothing. The
     // snapshot ends first: the store is a write of its own.
-    if (ownSnapshot && c.inTransaction()) c.commit();
+    snapshot.commit();
     try {
         if (store) store(stamped->path());
         target->install(*stamped);

@@ -134,12 +134,9 @@ EcfResult generateEcf(hostdb::Connection& c, const EcfOptions& o, const EcfProgr
                          "Já existe uma geração do arquivo ECF desta apuração em andamento (outro "
                          "usuário ou outra janela). Aguarde o término e tente novamente.");
     std::unique_ptr<util::WorkFile> work = target->newWorkFile();
-    // Every read of the run sees one state of the books.
-    const bool ownSnapshot = !c.inTransaction();
-    if (ownSnapshot) hostdb::startSnapshot(c);
-    auto endSnapshot = [&] {
-        if (ownSnapshot && c.inTransaction()) c.commit();
-    };
+    // Every read of the run sees one state of the books: a snapshot of its
+    // own, or the caller's transaction, which the run joins and leaves open.
+    hostdb::TransactionScope snapshot(c, hostdb::startSnapshot);
     EcfResult result;
     try {
         SpedWriter out(*work);
@@ -162,16 +159,12 @@ EcfResult generateEcf(hostdb::Connection& c, const EcfOptions& o, const EcfProgr
         // reject for its structure is a failure, not a success.
         checkSpedStructure(work->path(), ecfStructure0010());
         work->sync();
-        endSnapshot();
+        snapshot.commit();  // the store is a write of its own
         // Stored, then put in place: the computation keeps exactly this run's
         // complete file.
         if (store) store(work->path());
         target->install(*work);
     } catch (...) {
-        try {
-            endSnapshot();
-        } catch (...) {
-        }
         std::string field, text = "erro desconhecido";
         try {
             throw;
