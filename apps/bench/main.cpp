@@ -44,8 +44,8 @@
 #include "sped/Decimal.h"
 #include "sped/NumberFormat.h"
 #include "sped/ecd/EcdGenerator.h"
-#include "util/ArquivoGerado.h"
 #include "sped/ecf/EcfGenerator.h"
+#include "util/ArquivoGerado.h"
 
 namespace fs = std::filesystem;
 

@@ -29,7 +29,7 @@ enum class DataEvent { Opened, Closed, Scrolled, StateChanged, FieldChanged, Rec
 // The record set behind every window: rows read by a query, edited in memory
 // (cached updates) and written through an update object inside a transaction.
 class Dataset {
-public:
+  public:
     explicit Dataset(Connection& connection, std::string sql = {});
     ~Dataset();
 
@@ -55,8 +55,8 @@ public:
     bool hasField(const std::string& name) const { return fieldIndex(name) >= 0; }
     const Value& value(const std::string& name) const;
     const Value& value(int index) const;
-    const Value& oldValue(const std::string& name) const;  // as read from the database
-    bool isModified(const std::string& name) const;        // changed in the pending edit
+    const Value& oldValue(const std::string& name) const;        // as read from the database
+    bool isModified(const std::string& name) const;              // changed in the pending edit
     void setValue(const std::string& name, const Value& value);  // only in edit / insert
     // Adds a field the query does not return (kept in the cache, not in the table).
     void addField(const std::string& name);
@@ -109,7 +109,7 @@ public:
     int addListener(Listener l);
     void removeListener(int id);
 
-private:
+  private:
     enum class Status { Unmodified, Modified, Inserted };
     struct Row {
         std::vector<Value> values;

@@ -9,7 +9,9 @@
 namespace hostdb {
 namespace {
 
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 bool digits(std::string_view s, size_t pos, size_t n, int& out) {
     if (pos + n > s.size()) return false;
@@ -77,11 +79,19 @@ Date Date::addMonths(int n) const {
     return Date(y, m, d);
 }
 
-Date Date::lastDayOfMonth() const { return Date(y_, m_, daysInMonth(y_, m_)); }
+Date Date::lastDayOfMonth() const {
+    return Date(y_, m_, daysInMonth(y_, m_));
+}
 
-std::string Date::toDmy() const { return fmt("%02d/%02d/%04d", d_, m_, y_); }
-std::string Date::toDDMMYYYY() const { return fmt("%02d%02d%04d", d_, m_, y_); }
-std::string Date::toIso() const { return fmt("%04d-%02d-%02d", y_, m_, d_); }
+std::string Date::toDmy() const {
+    return fmt("%02d/%02d/%04d", d_, m_, y_);
+}
+std::string Date::toDDMMYYYY() const {
+    return fmt("%02d%02d%04d", d_, m_, y_);
+}
+std::string Date::toIso() const {
+    return fmt("%04d-%02d-%02d", y_, m_, d_);
+}
 
 Date Date::parseDmy(std::string_view s) {
     int d, m, y;
@@ -93,8 +103,8 @@ Date Date::parseDmy(std::string_view s) {
 
 Date Date::parseIso(std::string_view s) {
     int d, m, y;
-    if (s.size() < 10 || s[4] != '-' || s[7] != '-' || !digits(s, 0, 4, y) ||
-        !digits(s, 5, 2, m) || !digits(s, 8, 2, d) || !isValid(y, m, d))
+    if (s.size() < 10 || s[4] != '-' || s[7] != '-' || !digits(s, 0, 4, y) || !digits(s, 5, 2, m) ||
+        !digits(s, 8, 2, d) || !isValid(y, m, d))
         throw UsageError("Data inválida: " + std::string(s));
     return Date(y, m, d);
 }

@@ -8,7 +8,7 @@ namespace hostdb {
 
 // A calendar date (proleptic Gregorian).
 class Date {
-public:
+  public:
     Date() = default;
     Date(int year, int month, int day);  // throws UsageError when impossible
 
@@ -35,12 +35,12 @@ public:
     auto operator<=>(const Date&) const = default;
     bool operator==(const Date&) const = default;
 
-private:
+  private:
     int y_ = 1970, m_ = 1, d_ = 1;
 };
 
 class DateTime {
-public:
+  public:
     DateTime() = default;
     DateTime(Date date, int hour = 0, int minute = 0, int second = 0);
 
@@ -57,7 +57,7 @@ public:
     auto operator<=>(const DateTime&) const = default;
     bool operator==(const DateTime&) const = default;
 
-private:
+  private:
     Date date_;
     int h_ = 0, mi_ = 0, s_ = 0;
 };

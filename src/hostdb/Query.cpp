@@ -18,8 +18,12 @@ void Query::setSql(std::string sql) {
     parsed_ = parseNamedParams(sql_, [this](int n) { return conn_->placeholder(n); });
 }
 
-bool Query::hasParam(const std::string& name) const { return parsed_.numberOf(name) != 0; }
-const std::vector<std::string>& Query::paramNames() { return parsed_.names; }
+bool Query::hasParam(const std::string& name) const {
+    return parsed_.numberOf(name) != 0;
+}
+const std::vector<std::string>& Query::paramNames() {
+    return parsed_.names;
+}
 
 Query& Query::bind(const std::string& name, const Value& value) {
     int n = parsed_.numberOf(name);

@@ -12,7 +12,7 @@ namespace hostdb {
 // A statement with named parameters, read forward row by row. The prepared
 // statement is kept between runs, so running it again with new values is cheap.
 class Query {
-public:
+  public:
     explicit Query(Connection& connection, std::string sql = {});
     ~Query();
     Query(Query&&) noexcept;
@@ -41,7 +41,7 @@ public:
 
     int64_t execute();  // runs a statement; returns the rows changed
 
-private:
+  private:
     void prepare();
     void run();
     void fetch();

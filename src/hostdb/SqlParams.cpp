@@ -17,8 +17,12 @@ int ParsedSql::numberOf(const std::string& name) const {
 }
 
 namespace {
-bool identStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool identStart(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool identChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // Skips a quoted run or comment starting at i; returns the index after it, or i.
 size_t skipLiteral(const std::string& s, size_t i) {

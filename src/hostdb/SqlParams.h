@@ -9,8 +9,8 @@ namespace hostdb {
 // placeholders. Quoted strings, quoted identifiers, comments and "::" casts are
 // left alone. Names compare case-insensitively; a repeated name shares its number.
 struct ParsedSql {
-    std::string text;                // with placeholders
-    std::vector<std::string> names;  // upper-case, index = number - 1
+    std::string text;                             // with placeholders
+    std::vector<std::string> names;               // upper-case, index = number - 1
     int numberOf(const std::string& name) const;  // 0 when absent
 };
 

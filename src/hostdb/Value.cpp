@@ -27,46 +27,60 @@ bool parseDouble(const std::string& text, double& out) {
 
 int64_t Value::asInt() const {
     switch (type()) {
-        case Type::Null: return 0;
-        case Type::Integer: return std::get<int64_t>(v_);
-        case Type::Floating: return static_cast<int64_t>(std::llround(std::get<double>(v_)));
+        case Type::Null:
+            return 0;
+        case Type::Integer:
+            return std::get<int64_t>(v_);
+        case Type::Floating:
+            return static_cast<int64_t>(std::llround(std::get<double>(v_)));
         case Type::Text: {
             double d;
-            if (parseDouble(std::get<std::string>(v_), d)) return static_cast<int64_t>(std::llround(d));
+            if (parseDouble(std::get<std::string>(v_), d))
+                return static_cast<int64_t>(std::llround(d));
             break;
         }
-        default: break;
+        default:
+            break;
     }
     throw UsageError("Valor não é um número inteiro: " + asString());
 }
 
 double Value::asDouble() const {
     switch (type()) {
-        case Type::Null: return 0;
-        case Type::Integer: return static_cast<double>(std::get<int64_t>(v_));
-        case Type::Floating: return std::get<double>(v_);
+        case Type::Null:
+            return 0;
+        case Type::Integer:
+            return static_cast<double>(std::get<int64_t>(v_));
+        case Type::Floating:
+            return std::get<double>(v_);
         case Type::Text: {
             double d;
             if (parseDouble(std::get<std::string>(v_), d)) return d;
             break;
         }
-        default: break;
+        default:
+            break;
     }
     throw UsageError("Valor não é um número: " + asString());
 }
 
 std::string Value::asString() const {
     switch (type()) {
-        case Type::Null: return {};
-        case Type::Integer: return std::to_string(std::get<int64_t>(v_));
+        case Type::Null:
+            return {};
+        case Type::Integer:
+            return std::to_string(std::get<int64_t>(v_));
         case Type::Floating: {
             char buf[64];
             std::snprintf(buf, sizeof buf, "%.15g", std::get<double>(v_));
             return buf;
         }
-        case Type::Text: return std::get<std::string>(v_);
-        case Type::Date: return std::get<hostdb::Date>(v_).toDmy();
-        case Type::DateTime: return std::get<hostdb::DateTime>(v_).toDmy();
+        case Type::Text:
+            return std::get<std::string>(v_);
+        case Type::Date:
+            return std::get<hostdb::Date>(v_).toDmy();
+        case Type::DateTime:
+            return std::get<hostdb::DateTime>(v_).toDmy();
         case Type::Blob: {
             const auto& b = std::get<hostdb::Blob>(v_).bytes;
             return std::string(b.begin(), b.end());
@@ -77,24 +91,31 @@ std::string Value::asString() const {
 
 hostdb::Date Value::asDate() const {
     switch (type()) {
-        case Type::Date: return std::get<hostdb::Date>(v_);
-        case Type::DateTime: return std::get<hostdb::DateTime>(v_).date();
+        case Type::Date:
+            return std::get<hostdb::Date>(v_);
+        case Type::DateTime:
+            return std::get<hostdb::DateTime>(v_).date();
         case Type::Text: {
             const auto& s = std::get<std::string>(v_);
             if (s.size() >= 10 && s[4] == '-') return hostdb::Date::parseIso(s);
             return hostdb::Date::parseDmy(s.substr(0, 10));
         }
-        default: break;
+        default:
+            break;
     }
     throw UsageError("Valor não é uma data: " + asString());
 }
 
 hostdb::DateTime Value::asDateTime() const {
     switch (type()) {
-        case Type::Date: return hostdb::DateTime(std::get<hostdb::Date>(v_));
-        case Type::DateTime: return std::get<hostdb::DateTime>(v_);
-        case Type::Text: return hostdb::DateTime::parseIso(std::get<std::string>(v_));
-        default: break;
+        case Type::Date:
+            return hostdb::DateTime(std::get<hostdb::Date>(v_));
+        case Type::DateTime:
+            return std::get<hostdb::DateTime>(v_);
+        case Type::Text:
+            return hostdb::DateTime::parseIso(std::get<std::string>(v_));
+        default:
+            break;
     }
     throw UsageError("Valor não é uma data/hora: " + asString());
 }

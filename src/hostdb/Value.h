@@ -16,7 +16,7 @@ struct Blob {
 // One field or parameter value. Conversions are lenient where the databases
 // are (a date stored as ISO text reads as a date) and throw UsageError otherwise.
 class Value {
-public:
+  public:
     enum class Type { Null, Integer, Floating, Text, Date, DateTime, Blob };
 
     Value() = default;
@@ -33,9 +33,9 @@ public:
     Type type() const { return static_cast<Type>(v_.index()); }
     bool isNull() const { return v_.index() == 0; }
 
-    int64_t asInt() const;        // null -> 0; floating rounded; numeric text parsed
-    double asDouble() const;      // null -> 0
-    std::string asString() const; // null -> ""; numbers in the shortest form with '.'
+    int64_t asInt() const;         // null -> 0; floating rounded; numeric text parsed
+    double asDouble() const;       // null -> 0
+    std::string asString() const;  // null -> ""; numbers in the shortest form with '.'
     hostdb::Date asDate() const;
     hostdb::DateTime asDateTime() const;
     const hostdb::Blob& asBlob() const;
@@ -46,7 +46,7 @@ public:
     bool sameAs(const Value& other) const;
     bool operator==(const Value& o) const { return v_ == o.v_; }
 
-private:
+  private:
     std::variant<std::monostate, int64_t, double, std::string, hostdb::Date, hostdb::DateTime,
                  hostdb::Blob>
         v_;

@@ -40,7 +40,8 @@ TEST(Value, ConversionsAndCrossTypeEquality) {
 
 TEST(SqlParams, NamesOutsideLiteralsAndCommentsBecomePlaceholders) {
     auto p = parseNamedParams(
-        "select ':no', \"a:b\" from t -- :nope\n where a = :Id and b = :OLD_id /* :x */ and c = :ID "
+        "select ':no', \"a:b\" from t -- :nope\n where a = :Id and b = :OLD_id /* :x */ and c = "
+        ":ID "
         "and d::text = :name",
         [](int n) { return "$" + std::to_string(n); });
     EXPECT_EQ(p.text,

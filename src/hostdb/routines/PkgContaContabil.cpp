@@ -249,9 +249,10 @@ void SALDO_CONTA_DRE(Connection& c, const Date& inicio, const Date& fim, int64_t
             if (a.cls) {
                 // The account and every account whose classification begins
                 // with its own: one run in byte order, from the first equal one.
-                auto first = std::lower_bound(
-                    order.begin(), order.end(), *a.cls,
-                    [&](size_t i, const std::string& v) { return accounts[i].cls.value_or("") < v; });
+                auto first = std::lower_bound(order.begin(), order.end(), *a.cls,
+                                              [&](size_t i, const std::string& v) {
+                                                  return accounts[i].cls.value_or("") < v;
+                                              });
                 for (auto j = first; j != order.end(); ++j) {
                     const auto& f = accounts[*j].cls;
                     if (!f) continue;

@@ -25,7 +25,7 @@ void throwSqliteError(sqlite3* db, int rc) {
 namespace {
 
 class SqliteStatement : public Statement {
-public:
+  public:
     SqliteStatement(sqlite3* db, const std::string& sql) : db_(db) {
         const char* tail = nullptr;
         int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()),
@@ -34,7 +34,8 @@ public:
         if (tail && *tail) {
             // Only trailing blanks, comments or a final ';' may follow one statement.
             std::string rest(tail);
-            while (!rest.empty() && (rest.back() == ';' || std::isspace(static_cast<unsigned char>(rest.back()))))
+            while (!rest.empty() &&
+                   (rest.back() == ';' || std::isspace(static_cast<unsigned char>(rest.back()))))
                 rest.pop_back();
             if (!rest.empty() && rest.front() == ';') rest.erase(0, 1);
             if (!isOnlyComments(rest)) {
@@ -49,12 +50,19 @@ public:
         if (!stmt_) return;
         int rc = SQLITE_OK;
         switch (v.type()) {
-            case Value::Type::Null: rc = sqlite3_bind_null(stmt_, n); break;
-            case Value::Type::Integer: rc = sqlite3_bind_int64(stmt_, n, v.asInt()); break;
-            case Value::Type::Floating: rc = sqlite3_bind_double(stmt_, n, v.asDouble()); break;
+            case Value::Type::Null:
+                rc = sqlite3_bind_null(stmt_, n);
+                break;
+            case Value::Type::Integer:
+                rc = sqlite3_bind_int64(stmt_, n, v.asInt());
+                break;
+            case Value::Type::Floating:
+                rc = sqlite3_bind_double(stmt_, n, v.asDouble());
+                break;
             case Value::Type::Text: {
                 std::string s = v.asString();
-                rc = sqlite3_bind_text64(stmt_, n, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                rc = sqlite3_bind_text64(stmt_, n, s.data(), s.size(), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
                 break;
             }
             case Value::Type::Date: {
@@ -69,8 +77,9 @@ public:
             }
             case Value::Type::Blob: {
                 const auto& b = v.asBlob().bytes;
-                rc = b.empty() ? sqlite3_bind_zeroblob(stmt_, n, 0)
-                               : sqlite3_bind_blob64(stmt_, n, b.data(), b.size(), SQLITE_TRANSIENT);
+                rc = b.empty()
+                         ? sqlite3_bind_zeroblob(stmt_, n, 0)
+                         : sqlite3_bind_blob64(stmt_, n, b.data(), b.size(), SQLITE_TRANSIENT);
                 break;
             }
         }
@@ -97,9 +106,12 @@ public:
 
     Value column(int i) const override {
         switch (sqlite3_column_type(stmt_, i)) {
-            case SQLITE_NULL: return Value();
-            case SQLITE_INTEGER: return Value(static_cast<int64_t>(sqlite3_column_int64(stmt_, i)));
-            case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt_, i));
+            case SQLITE_NULL:
+                return Value();
+            case SQLITE_INTEGER:
+                return Value(static_cast<int64_t>(sqlite3_column_int64(stmt_, i)));
+            case SQLITE_FLOAT:
+                return Value(sqlite3_column_double(stmt_, i));
             case SQLITE_BLOB: {
                 auto p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, i));
                 int n = sqlite3_column_bytes(stmt_, i);
@@ -111,9 +123,12 @@ public:
                 // Columns declared as dates hold ISO text; hand them out as dates.
                 try {
                     switch (declared(i)) {
-                        case Declared::Date: return Value(Date::parseIso(s));
-                        case Declared::DateTime: return Value(DateTime::parseIso(s));
-                        case Declared::Other: break;
+                        case Declared::Date:
+                            return Value(Date::parseIso(s));
+                        case Declared::DateTime:
+                            return Value(DateTime::parseIso(s));
+                        case Declared::Other:
+                            break;
                     }
                 } catch (const UsageError&) {
                 }
@@ -132,7 +147,7 @@ public:
         changes_ = 0;
     }
 
-private:
+  private:
     enum class Declared : char { Other, Date, DateTime };
     // The declared type of a result column, looked up once per statement
     // rather than for every value read.
@@ -160,9 +175,12 @@ private:
 
 Value fromSqlite(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-        case SQLITE_NULL: return Value();
-        case SQLITE_INTEGER: return Value(static_cast<int64_t>(sqlite3_value_int64(v)));
-        case SQLITE_FLOAT: return Value(sqlite3_value_double(v));
+        case SQLITE_NULL:
+            return Value();
+        case SQLITE_INTEGER:
+            return Value(static_cast<int64_t>(sqlite3_value_int64(v)));
+        case SQLITE_FLOAT:
+            return Value(sqlite3_value_double(v));
         case SQLITE_BLOB: {
             auto p = static_cast<const unsigned char*>(sqlite3_value_blob(v));
             return Value(Blob{std::vector<unsigned char>(p, p + sqlite3_value_bytes(v))});
@@ -175,15 +193,23 @@ Value fromSqlite(sqlite3_value* v) {
 
 void toSqlite(sqlite3_context* ctx, const Value& v) {
     switch (v.type()) {
-        case Value::Type::Null: sqlite3_result_null(ctx); break;
-        case Value::Type::Integer: sqlite3_result_int64(ctx, v.asInt()); break;
-        case Value::Type::Floating: sqlite3_result_double(ctx, v.asDouble()); break;
+        case Value::Type::Null:
+            sqlite3_result_null(ctx);
+            break;
+        case Value::Type::Integer:
+            sqlite3_result_int64(ctx, v.asInt());
+            break;
+        case Value::Type::Floating:
+            sqlite3_result_double(ctx, v.asDouble());
+            break;
         case Value::Type::Blob: {
             const auto& b = v.asBlob().bytes;
             sqlite3_result_blob64(ctx, b.data(), b.size(), SQLITE_TRANSIENT);
             break;
         }
-        case Value::Type::Date: sqlite3_result_text(ctx, v.asDate().toIso().c_str(), -1, SQLITE_TRANSIENT); break;
+        case Value::Type::Date:
+            sqlite3_result_text(ctx, v.asDate().toIso().c_str(), -1, SQLITE_TRANSIENT);
+            break;
         case Value::Type::DateTime:
             sqlite3_result_text(ctx, v.asDateTime().toIso().c_str(), -1, SQLITE_TRANSIENT);
             break;
@@ -227,12 +253,17 @@ SqliteConnection::SqliteConnection(const std::string& path, SqliteOptions option
     if (options.readOnly) return;
     executeScript(
         "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;"
-        "CREATE TABLE IF NOT EXISTS KALVO_SEQUENCE (NAME TEXT PRIMARY KEY, VALUE INTEGER NOT NULL);");
+        "CREATE TABLE IF NOT EXISTS KALVO_SEQUENCE (NAME TEXT PRIMARY KEY, VALUE INTEGER NOT "
+        "NULL);");
 }
 
-SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
+SqliteConnection::~SqliteConnection() {
+    sqlite3_close_v2(db_);
+}
 
-void SqliteConnection::interrupt() { sqlite3_interrupt(db_); }
+void SqliteConnection::interrupt() {
+    sqlite3_interrupt(db_);
+}
 
 std::unique_ptr<Connection> SqliteConnection::openReader() const {
     // An in-memory or temporary database exists only in this connection.
@@ -356,7 +387,9 @@ void SqliteConnection::commit() {
 void SqliteConnection::rollback() {
     if (inTransaction()) executeScript("ROLLBACK");
 }
-bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+bool SqliteConnection::inTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
 
 namespace {
 // "KALVO_FIS.SQ_X" and "SQ_X" name the same sequence: one file holds every schema.
@@ -380,9 +413,9 @@ void SqliteConnection::createSequence(const std::string& sequence, int64_t start
 
 void SqliteConnection::registerFunction(const std::string& name, int argCount, SqlFunction fn) {
     functions_.push_back(std::move(fn));
-    int rc = sqlite3_create_function_v2(db_, name.c_str(), argCount,
-                                        SQLITE_UTF8, &functions_.back(),
-                                        callFunction, nullptr, nullptr, nullptr);
+    int rc =
+        sqlite3_create_function_v2(db_, name.c_str(), argCount, SQLITE_UTF8, &functions_.back(),
+                                   callFunction, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) throwSqliteError(db_, rc);
 }
 
