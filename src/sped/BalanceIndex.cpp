@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "hostdb/Query.h"
+#include "sped/DailyTotals.h"
 #include "sped/SqlAmounts.h"
 
 namespace sped {
@@ -19,10 +20,10 @@ namespace {
 
 // Amounts summed as whole ten-thousandths in the database, so no floating
 // sum reaches the file.
-// Movement of every account of a company over a range of days, with the head
+// Movement of every account of a company before a day, with the head
 // office's apart (the branches' is the rest: four roundings a row, not six).
 // Grouped by the account alone, which is the order the rows are read in, so
-// no sort is needed; one run per period.
+// no sort is needed.
 std::string movementSql(hostdb::Backend b) {
     return "SELECT C.CODIGO_CONTA_CONTABIL, C.CLASSIFICACAO, " +
            sumOfUnits(b, "CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0 THEN U(S.TOTAL_DEBITO) END") +
@@ -33,7 +34,7 @@ std::string movementSql(hostdb::Backend b) {
            " AS CREDITO"
            " FROM CONTA_CONTABIL C"
            " LEFT JOIN SALDO_CONTA S ON S.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL"
-           " %DE% AND S.DATA < :ATE"
+           " AND S.DATA < :ATE"
            " AND COALESCE(S.ID_FILIAL, 0) IN"
            " (SELECT CAST(NUMERO AS BIGINT) FROM CLAUSULA_IN WHERE CHAVE = :CHAVE)"
            " WHERE C.CODIGO_EMPRESA = :EMPRESA"
@@ -85,11 +86,7 @@ std::vector<BalanceIndex> BalanceIndex::consecutive(hostdb::Connection& connecti
     for (size_t k = 1; k < periods.size(); ++k)
         if (periods[k].start != periods[k - 1].end.addDays(1))
             throw std::logic_error("BalanceIndex: periods not consecutive");
-    std::string sql = movementSql(connection.backend());
-    std::string ranged = sql, before = sql;
-    ranged.replace(ranged.find("%DE%"), 4, "AND S.DATA >= :DE");
-    before.replace(before.find("%DE%"), 4, "");
-    hostdb::Query first(connection, before), next(connection, ranged);
+    hostdb::Query first(connection, movementSql(connection.backend()));
     const size_t n = periods.size();
     for (int64_t company : companies) {
         // Running openings per account, in the order of the first read.
@@ -114,36 +111,37 @@ std::vector<BalanceIndex> BalanceIndex::consecutive(hostdb::Connection& connecti
             accounts.push_back(std::move(r));
         }
         first.close();
+        // The periods in one pass, added up here; the openings run on from
+        // period to period.
+        const size_t a = accounts.size();
+        std::vector<int64_t> head(n * a), branch(n * a), debits(n * a), credits(n * a);
+        std::vector<hostdb::Date> edges;
+        for (const Period& p : periods) edges.push_back(p.start);
+        edges.push_back(periods.back().end.addDays(1));
+        readDailyTotals(connection, company, branchKey, edges, [&](const DailyTotal& t) {
+            auto it = seen.find(t.account);
+            if (it == seen.end()) return;  // an account added meanwhile
+            const size_t at = (t.bucket - 1) * a + it->second;
+            (t.head ? head : branch)[at] += t.debit - t.credit;
+            debits[at] += t.debit;
+            credits[at] += t.credit;
+        });
         for (size_t k = 0; k < n; ++k) {
             auto& entries = result[k].entries_;
-            size_t base = entries.size();
-            for (const Running& r : accounts) {
+            for (size_t i = 0; i < a; ++i) {
+                Running& r = accounts[i];
                 Entry e;
                 e.company = company;
                 e.id = r.id;
                 e.classification = r.classification;
                 e.balance.branchOpening = Decimal::fromUnits(r.branch);
                 e.balance.headOpening = Decimal::fromUnits(r.head);
+                e.balance.debits = Decimal::fromUnits(debits[k * a + i]);
+                e.balance.credits = Decimal::fromUnits(credits[k * a + i]);
                 entries.push_back(std::move(e));
+                r.head += head[k * a + i];
+                r.branch += branch[k * a + i];
             }
-            next.bind("DE", periods[k].start).bind("ATE", periods[k].end.addDays(1));
-            next.bind("CHAVE", branchKey).bind("EMPRESA", company);
-            for (next.open(); !next.eof(); next.next()) {
-                auto it = seen.find(next.field(0).asInt());
-                if (it == seen.end()) continue;  // an account added meanwhile
-                Running& r = accounts[it->second];
-                Entry& e = entries[base + it->second];
-                auto units = [&](int i) {
-                    return next.field(i).isNull() ? 0 : next.field(i).asInt();
-                };
-                e.balance.debits = Decimal::fromUnits(units(4));
-                e.balance.credits = Decimal::fromUnits(units(5));
-                int64_t head = 0, branch = 0;
-                movement(next, head, branch);
-                r.branch += branch;
-                r.head += head;
-            }
-            next.close();
         }
     }
     for (BalanceIndex& b : result) b.index();

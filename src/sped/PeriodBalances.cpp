@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "sped/DailyTotals.h"
 #include "sped/SqlAmounts.h"
 
 namespace sped {
@@ -65,49 +66,46 @@ PeriodBalances::PeriodBalances(hostdb::Connection& c, int64_t company, int branc
     cells_.assign(accounts_.size() * n, Cell{});
     if (n == 0 || accounts_.empty()) return;
 
-    // Bucket b of the edges: 0 before the first edge, then one per span. One
-    // query per bucket grouped by account alone: the rows come account by
-    // account along the index of the daily totals, so nothing is sorted. The
-    // amounts are summed as whole ten-thousandths, so the sums are exact.
+    // Bucket 0 of the edges is everything before the first edge: grouped by
+    // account alone, the rows come account by account along the index of the
+    // daily totals, so nothing is sorted. The amounts are summed as whole
+    // ten-thousandths, so the sums are exact.
     const hostdb::Backend backend = c.backend();
-    const std::string columns =
-        "SELECT C.CODIGO_CONTA_CONTABIL, " +
-        sumOfUnits(backend,
-                   "CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0"
-                   " THEN U(S.TOTAL_DEBITO) - U(S.TOTAL_CREDITO) ELSE 0 END") +
-        ", " +
-        sumOfUnits(backend,
-                   "CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0"
-                   " THEN 0 ELSE U(S.TOTAL_DEBITO) - U(S.TOTAL_CREDITO) END") +
-        ", " + sumOfUnits(backend, "U(S.TOTAL_DEBITO)") + ", " +
-        sumOfUnits(backend, "U(S.TOTAL_CREDITO)") +
-        ", COUNT(*)"
-        " FROM CONTA_CONTABIL C"
-        " JOIN SALDO_CONTA S ON S.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL";
-    const std::string rest =
-        " AND S.DATA < :ATE"
-        " AND COALESCE(S.ID_FILIAL, 0) IN (SELECT CAST(NUMERO AS BIGINT) FROM CLAUSULA_IN WHERE "
-        "CHAVE = :CHAVE)"
-        " WHERE C.CODIGO_EMPRESA = :EMPRESA GROUP BY C.CODIGO_CONTA_CONTABIL";
-    hostdb::Query first(c, columns + rest);
-    hostdb::Query later(c, columns + " AND S.DATA >= :DE" + rest);
-    for (size_t b = 0; b < n; ++b) {
-        hostdb::Query& q = b == 0 ? first : later;
-        if (b > 0) q.bind("DE", edges_.day(b - 1));
-        q.bind("ATE", edges_.day(b)).bind("EMPRESA", company).bind("CHAVE", branchKey);
-        // First the plain sums per bucket (cell k holds bucket k), then running.
-        for (q.open(); !q.eof(); q.next()) {
-            auto it = position_.find(q.field(0).asInt());
-            if (it == position_.end()) continue;
-            Cell& cell = cells_[it->second * n + b];
-            cell.headBefore += units(q.field(1));
-            cell.branchBefore += units(q.field(2));
-            cell.debits += units(q.field(3));
-            cell.credits += units(q.field(4));
-            cell.rows += q.field(5).asInt();
-        }
-        q.close();
+    hostdb::Query first(
+        c, "SELECT C.CODIGO_CONTA_CONTABIL, " +
+               sumOfUnits(backend,
+                          "CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0"
+                          " THEN U(S.TOTAL_DEBITO) - U(S.TOTAL_CREDITO) ELSE 0 END") +
+               ", " +
+               sumOfUnits(backend,
+                          "CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0"
+                          " THEN 0 ELSE U(S.TOTAL_DEBITO) - U(S.TOTAL_CREDITO) END") +
+               " FROM CONTA_CONTABIL C"
+               " JOIN SALDO_CONTA S ON S.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL"
+               " AND S.DATA < :ATE"
+               " AND COALESCE(S.ID_FILIAL, 0) IN (SELECT CAST(NUMERO AS BIGINT) FROM CLAUSULA_IN"
+               " WHERE CHAVE = :CHAVE)"
+               " WHERE C.CODIGO_EMPRESA = :EMPRESA GROUP BY C.CODIGO_CONTA_CONTABIL");
+    first.bind("ATE", edges_.day(0)).bind("EMPRESA", company).bind("CHAVE", branchKey);
+    for (first.open(); !first.eof(); first.next()) {
+        auto it = position_.find(first.field(0).asInt());
+        if (it == position_.end()) continue;
+        Cell& cell = cells_[it->second * n];
+        cell.headBefore += units(first.field(1));
+        cell.branchBefore += units(first.field(2));
     }
+    first.close();
+    // Then the buckets of the periods (cell k holds bucket k) in one pass;
+    // below, they are made running.
+    readDailyTotals(c, company, branchKey, edges_.days(), [&](const DailyTotal& t) {
+        auto it = position_.find(t.account);
+        if (it == position_.end()) return;
+        Cell& cell = cells_[it->second * n + t.bucket];
+        (t.head ? cell.headBefore : cell.branchBefore) += Decimal::fromUnits(t.debit - t.credit);
+        cell.debits += Decimal::fromUnits(t.debit);
+        cell.credits += Decimal::fromUnits(t.credit);
+        cell.rows += t.rows;
+    });
     for (size_t a = 0; a < accounts_.size(); ++a) {
         Cell* row = &cells_[a * n];
         // Bucket 0 is the opening: no debits or credits of a period.

@@ -267,7 +267,20 @@ TEST_F(EcdFixture, ItemHistoriesInTextOrderAcrossNumberLengths) {
             "INSERT INTO ITEM_LANCAMENTO_CONTABIL (ID_ITEM_LANCAMENTO, ID_LANCAMENTO_CONTABIL,"
             " CODIGO_CONTA_CONTABIL, TIPO, VALOR) VALUES (:I, 9, 3, :T, 1)",
             {{"I", id}, {"T", tipo}});
+    // And two more of entry 9 numbered first and last of their length: the
+    // items between (entries 99 and 1000) lie outside the entries of those two.
+    for (auto [id, tipo] : {std::pair{100000, "D"}, std::pair{100007, "C"}})
+        exec(
+            "INSERT INTO ITEM_LANCAMENTO_CONTABIL (ID_ITEM_LANCAMENTO, ID_LANCAMENTO_CONTABIL,"
+            " CODIGO_CONTA_CONTABIL, TIPO, VALOR) VALUES (:I, 9, 3, :T, 1)",
+            {{"I", id}, {"T", tipo}});
+    for (auto [id, tipo] : {std::pair{100005, "D"}, std::pair{100006, "C"}})
+        exec(
+            "INSERT INTO ITEM_LANCAMENTO_CONTABIL (ID_ITEM_LANCAMENTO, ID_LANCAMENTO_CONTABIL,"
+            " CODIGO_CONTA_CONTABIL, TIPO, VALOR) VALUES (:I, 99, 3, :T, 1)",
+            {{"I", id}, {"T", tipo}});
     balance(3, hostdb::Date(2024, 3, 1), 0, 1.0, 1.0);
+    balance(3, hostdb::Date(2024, 3, 2), 0, 1.0, 1.0);
     // A history whose own code equals an item number, and one whose code
     // begins with the items' prefix: the item codes take a longer one.
     exec(
@@ -279,11 +292,13 @@ TEST_F(EcdFixture, ItemHistoriesInTextOrderAcrossNumberLengths) {
     std::vector<std::string> codes;
     for (const auto& r : only(recs, "I075")) codes.push_back(r[1]);
     EXPECT_EQ(codes,
-              (std::vector<std::string>{"10", "901", "LL100001", "LL100002", "LL100003", "LL100004",
-                                        "LL901", "LL902", "LL9501", "LL9502", "LL9901", "LL9902"}));
+              (std::vector<std::string>{"10", "901", "LL100000", "LL100001", "LL100002", "LL100003",
+                                        "LL100004", "LL100005", "LL100006", "LL100007", "LL901",
+                                        "LL902", "LL9501", "LL9502", "LL9901", "LL9902"}));
     EXPECT_EQ(only(recs, "I075")[1][2], "OUTRO");
-    EXPECT_EQ(only(recs, "I075")[4][2], "VENDA NF DOC9  -");
-    EXPECT_EQ(only(recs, "I075")[6][2], "VENDA NF DOC9  -");
+    for (size_t k : {2, 5, 6, 9, 10}) EXPECT_EQ(only(recs, "I075")[k][2], "VENDA NF DOC9  -") << k;
+    EXPECT_EQ(only(recs, "I075")[3][2], only(recs, "I075")[4][2]);   // entry 1000's
+    EXPECT_EQ(only(recs, "I075")[7][2], only(recs, "I075")[14][2]);  // entry 99's
     // The items carry their own numbers as history codes, with the prefix.
     std::set<std::string> used;
     for (const auto& r : only(recs, "I250")) used.insert(r[6]);

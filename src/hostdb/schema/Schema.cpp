@@ -150,6 +150,20 @@ void moveStoredFilesOutOfComputation(Connection& c) {
     }
 }
 
+// Version 6, on the server: the stored files are compressed with lz4 where
+// the server has it. Its default took three seconds to store a 130 MB ECD,
+// six times what lz4 takes, for about the same size. Files stored before stay
+// as they are; both read back the same.
+void compressStoredFilesQuickly(Connection& c) {
+    if (c.scalar("SELECT COUNT(*) FROM pg_settings WHERE name = 'default_toast_compression'"
+                 " AND 'lz4' = ANY(enumvals)")
+            .asInt() == 0)
+        return;
+    const Table& t = *findTable("APURACAO_CONTABIL_ARQUIVO");
+    c.executeScript("ALTER TABLE " + qualified(t.schema, t.name, c.backend()) +
+                    " ALTER COLUMN DADOS SET COMPRESSION lz4");
+}
+
 void stampVersion(Connection& c) {
     c.execute("DELETE FROM VERSAO_ESQUEMA");
     c.execute("INSERT INTO VERSAO_ESQUEMA (VERSAO, DATA_ATUALIZACAO) VALUES (:V, :D)",
@@ -250,6 +264,7 @@ void ensureSchema(Connection& c, bool create) {
     // by the version it upgrades from.
     createTablesAndColumns(c);
     if (version >= 0 && version < 4) moveStoredFilesOutOfComputation(c);
+    if (c.backend() == Backend::Postgres) compressStoredFilesQuickly(c);
     createIndexes(c);
     createSequences(c);
     // The server's versions of the routines SQL calls per row, before the views

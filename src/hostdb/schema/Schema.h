@@ -16,7 +16,8 @@ namespace hostdb::schema {
 // 3: index of the entries by history;
 // 4: stored files out of the computation's row (APURACAO_CONTABIL_ARQUIVO)
 // 5: index of the entries by origin (the closing entries of a period)
-inline constexpr int kSchemaVersion = 5;
+// 6: stored files compressed with lz4 on the server
+inline constexpr int kSchemaVersion = 6;
 
 // The programme indicators of a computation ('S'/'N' columns of
 // APURACAO_CONTABIL): the older ones first, then those later layouts added.

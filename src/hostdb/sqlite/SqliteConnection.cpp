@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -222,9 +224,21 @@ void toSqlite(sqlite3_context* ctx, const Value& v) {
 
 void callFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     auto* fn = static_cast<SqlFunction*>(sqlite3_user_data(ctx));
+    // Called for every row (millions in a large book): the argument lists are
+    // kept from call to call, one per depth, since a function may run
+    // statements that call functions in turn (a deque: growing it leaves the
+    // outer calls' lists where they are).
+    thread_local std::deque<std::vector<Value>> lists;
+    thread_local size_t depth = 0;
+    if (lists.size() <= depth) lists.resize(depth + 1);
+    struct Level {
+        size_t& d;
+        explicit Level(size_t& depth) : d(depth) { ++d; }
+        ~Level() { --d; }
+    } level(depth);
+    std::vector<Value>& args = lists[depth - 1];
     try {
-        std::vector<Value> args;
-        args.reserve(argc);
+        args.clear();
         for (int i = 0; i < argc; ++i) args.push_back(fromSqlite(argv[i]));
         toSqlite(ctx, (*fn)(args));
     } catch (const std::exception& e) {
@@ -237,10 +251,17 @@ void callFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }  // namespace
 
 SqliteConnection::SqliteConnection(const std::string& path, SqliteOptions options) : path_(path) {
+    // A session is never used by two threads at once (a second session is
+    // opened for each thread), so SQLite's own locks only cost: they took a
+    // mutex round every column read, 6 % of a large ECD. The memory
+    // statistics need a global lock on every allocation; nothing reads them.
+    // The setting is refused once SQLite is in use, which leaves its default.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     int flags = (options.readOnly
                      ? SQLITE_OPEN_READONLY
                      : SQLITE_OPEN_READWRITE | (options.createIfMissing ? SQLITE_OPEN_CREATE : 0)) |
-                SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
+                SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -256,21 +257,11 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
 
     EcdResult result;
     result.records = totals.totalLines;
-    std::unique_ptr<util::WorkFile> stamped;
     result.notes = std::move(notes);
-    try {
-        stamped = target->newWorkFile();
-        substituiTotalizadores(*work, *stamped, totals);
-        stamped->sync();
-        // Every file is read back against the published layout before it
-        // takes the final name (9.00 is the one layout written here); a file
-        // that fails is not delivered, and the work file stays for inspection.
-        checkSpedStructure(stamped->path(), ecdStructure900());
-    } catch (const SpedStructureError& e) {
-        throw EcdError(e.what(), target->keepFailed(*work));
-    } catch (const std::exception&) {
-        // Nothing is delivered nor stored: the file with its placeholders is
-        // kept for the manual replacement the message asks for.
+    // Nothing is delivered nor stored when the totals cannot be written in:
+    // the file with its placeholders is kept for the manual replacement the
+    // message asks for.
+    auto manualReplacement = [&]() {
         const std::string total = std::to_string(totals.totalLines);
         result.message =
             "Erro ao Substituir totalizadores do arquivo, devido ao tamanho do mesmo. \r"
@@ -282,15 +273,51 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
         if (!result.keptFile.empty())
             result.message += "\rO arquivo a corrigir foi mantido em " + result.keptFile;
         return result;
-    }
-    // Stored before it takes the final name: what the computation keeps is
-    // this run's complete file, and a failed store delivers nothing. The
-    // snapshot ends first: the store is a write of its own.
-    snapshot.commit();
+    };
+    std::unique_ptr<util::WorkFile> stamped;
     try {
-        if (store) store(stamped->path());
+        stamped = target->newWorkFile();
+        substituiTotalizadores(*work, *stamped, totals);
+    } catch (const std::exception&) {
+        return manualReplacement();
+    }
+    // Every file is flushed and read back against the published layout (9.00
+    // is the one layout written here) before it takes the final name; a file
+    // that fails is not delivered, and the work file stays for inspection.
+    // Both run beside the store, which is committed only once they passed.
+    std::future<void> verifying = std::async(std::launch::async, [&stamped] {
+        stamped->sync();
+        checkSpedStructure(stamped->path(), ecdStructure900());
+    });
+    auto verified = [&]() {
+        try {
+            verifying.get();
+        } catch (const SpedStructureError& e) {
+            throw EcdError(e.what(), target->keepFailed(*work));
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    };
+    // The snapshot ends first: the store is a write of its own. Inside a
+    // caller's transaction the store cannot be undone alone, so it waits.
+    snapshot.commit();
+    const bool alongside = store && !c.inTransaction();
+    if (!alongside && !verified()) return manualReplacement();
+    try {
+        // Stored before it takes the final name: what the computation keeps
+        // is this run's complete file, and a failed store delivers nothing.
+        if (store) {
+            hostdb::TransactionScope storing(c);
+            store(stamped->path());
+            if (alongside && !verified()) return manualReplacement();
+            storing.commit();
+        }
         target->install(*stamped);
+    } catch (const EcdError&) {
+        throw;
     } catch (const std::exception& e) {
+        if (verifying.valid()) verifying.wait();
         std::string kept = target->keepFailed(*stamped);
         throw EcdError(e.what(), kept);
     }

@@ -38,12 +38,15 @@ class ItemHistories::Source {
     // A query that gives the five joined columns in code order.
     explicit Source(std::unique_ptr<Query> joined) : items_(std::move(joined)) {}
     // Items (number, entry, text) of one length, and the period's entries.
+    // The entries query reads the entries numbered from `first` to `last`.
     Source(std::unique_ptr<Query> items, std::unique_ptr<Query> entries,
-           std::unique_ptr<Query> lookup, const ItemHistories& owner)
+           std::unique_ptr<Query> lookup, int64_t first, int64_t last, const ItemHistories& owner)
         : items_(std::move(items)),
           entries_(std::move(entries)),
           lookup_(std::move(lookup)),
-          owner_(&owner) {}
+          owner_(&owner),
+          first_(first),
+          last_(last) {}
 
     void start() {
         items_->open();
@@ -81,14 +84,15 @@ class ItemHistories::Source {
     // carries the number.
     bool matchEntry() {
         const int64_t e = items_->field(1).asInt();
-        if (e >= floor_) {
+        if (e >= floor_ && e >= first_ && e <= last_) {
             floor_ = e;
             while (!entries_->eof() && entries_->field(0).asInt() < e) entries_->next();
             entry_ = entries_.get();
             return !entries_->eof() && entries_->field(0).asInt() == e &&
                    owner_->flagged_.count(entries_->field(1).asInt());
         }
-        // Numbered out of order: the cursor has passed this entry.
+        // Numbered out of order: the cursor has passed this entry, or never
+        // reads it.
         lookup_->bind("ID", e).open();
         entry_ = lookup_.get();
         return !lookup_->eof() && owner_->flagged_.count(lookup_->field(1).asInt());
@@ -99,6 +103,7 @@ class ItemHistories::Source {
     std::unique_ptr<Query> lookup_;
     const ItemHistories* owner_ = nullptr;
     const Query* entry_ = nullptr;
+    int64_t first_ = INT64_MIN, last_ = INT64_MAX;
     int64_t floor_ = INT64_MIN;
     std::string head_;
 };
@@ -160,8 +165,26 @@ ItemHistories::ItemHistories(hostdb::Connection& c, const Period& p) : c_(c) {
                         plus + "I.ID_LANCAMENTO_CONTABIL >= :A AND " + plus +
                         "I.ID_LANCAMENTO_CONTABIL <= :B AND " + std::string(kInBranchList) +
                         " ORDER BY I.ID_ITEM_LANCAMENTO");
-                items->bind("LO", std::max(first, from)).bind("HI", std::min(last, to));
+                const int64_t lo = std::max(first, from), hi = std::min(last, to);
+                items->bind("LO", lo).bind("HI", hi);
                 items->bind("A", entryLo).bind("B", entryHi);
+                // Items are numbered along with their entries: the entries of
+                // this length lie between those of its first and last items.
+                // Reading only them spares the server a sort of the whole
+                // period for each length; an entry outside is looked up alone.
+                auto entryOf = [&](const char* order) {
+                    Value v = c_.scalar(std::string("SELECT ID_LANCAMENTO_CONTABIL FROM "
+                                                    "ITEM_LANCAMENTO_CONTABIL WHERE "
+                                                    "ID_ITEM_LANCAMENTO >= :LO AND "
+                                                    "ID_ITEM_LANCAMENTO <= :HI ORDER BY "
+                                                    "ID_ITEM_LANCAMENTO ") +
+                                            order + " LIMIT 1",
+                                        {{"LO", lo}, {"HI", hi}});
+                    return std::clamp(v.isNull() ? entryLo.asInt() : v.asInt(), entryLo.asInt(),
+                                      entryHi.asInt());
+                };
+                const int64_t a = entryOf("ASC"), b = entryOf("DESC");
+                const int64_t rangeLo = std::min(a, b), rangeHi = std::max(a, b);
                 // Only entries whose history carries the number: an item of
                 // another finds none and is passed over.
                 auto entries = std::make_unique<Query>(
@@ -171,13 +194,14 @@ ItemHistories::ItemHistories(hostdb::Connection& c, const Period& p) : c_(c) {
                             plus +
                             "L.ID_HISTORICO IN (SELECT H.ID_HISTORICO FROM HISTORICO H WHERE " +
                             kFlagged + ") ORDER BY L.ID_LANCAMENTO_CONTABIL");
-                withPeriod(*entries).bind("A", entryLo).bind("B", entryHi);
+                withPeriod(*entries).bind("A", rangeLo).bind("B", rangeHi);
                 auto lookup = std::make_unique<Query>(
                     c_, entryColumns + " AND L.ID_LANCAMENTO_CONTABIL = :ID");
                 // :ID here is the entry, not the computation.
                 lookup->bind("E", p.company).bind("S", p.start).bind("F1", after);
                 sources_.push_back(std::make_unique<Source>(std::move(items), std::move(entries),
-                                                            std::move(lookup), *this));
+                                                            std::move(lookup), rangeLo, rangeHi,
+                                                            *this));
             }
         } else if (!lo.isNull()) {  // numbers out of that range: the database sorts them
             auto q = std::make_unique<Query>(

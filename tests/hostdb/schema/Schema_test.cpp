@@ -326,7 +326,21 @@ TEST_P(SchemaTest, AnOlderDatabaseIsUpgradedAndKeepsItsData) {
         "ALTER TABLE HISTORICO DROP COLUMN CODIGO_HISTORICO;"
         "DROP VIEW V_ECF_ESCRITURACAO;"
         "UPDATE VERSAO_ESQUEMA SET VERSAO = '0';");
+    // On a server that has lz4 the stored files' column is moved to it.
+    const bool lz4 = isPg() && count(*db,
+                                     "SELECT COUNT(*) FROM pg_settings WHERE name ="
+                                     " 'default_toast_compression' AND 'lz4' = ANY(enumvals)") == 1;
+    if (lz4)
+        db->executeScript(
+            "ALTER TABLE APURACAO_CONTABIL_ARQUIVO ALTER COLUMN DADOS SET COMPRESSION pglz");
     auto again = reopen();
+    if (lz4) {
+        EXPECT_EQ(again
+                      ->scalar("SELECT attcompression FROM pg_attribute WHERE attrelid ="
+                               " 'apuracao_contabil_arquivo'::regclass AND attname = 'dados'")
+                      .asString(),
+                  "l");
+    }
     EXPECT_EQ(schema::storedVersion(*again), kSchemaVersion);
     EXPECT_NO_THROW(again->scalar("SELECT COUNT(*) FROM APURACAO_L210"));
     EXPECT_NO_THROW(again->scalar("SELECT COUNT(IND_EBAS) FROM APURACAO_CONTABIL"));
