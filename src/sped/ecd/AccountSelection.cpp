@@ -105,8 +105,8 @@ void prepareLists(EcdContext& ctx) {
     // routine's rows stay in the run's transaction (the session's own scratch
     // lists): the run commits nothing of a caller's.
     if (ctx.layout.dreBalances) {
-        ctx.lists.clear(kDreFinal);
-        ctx.lists.clear(kDreInitial);
+        ctx.lists.clear(hostdb::scratch::kDreFinal);
+        ctx.lists.clear(hostdb::scratch::kDreInitial);
         auto j150 = j150Accounts(ctx);
         for (const J005Row& row : j005Rows(ctx)) {
             hostdb::routines::PkgContaContabil::SALDO_CONTA_DRE(ctx.c, row.inicio, row.fim,

@@ -11,6 +11,7 @@
 
 #include "hostdb/Connection.h"
 #include "hostdb/Date.h"
+#include "hostdb/ScratchKeys.h"
 #include "sped/BalanceIndex.h"
 #include "sped/Chart.h"
 #include "sped/SpedRecord.h"
@@ -23,19 +24,11 @@
 
 namespace sped::ecd {
 
-// Keys of the scratch lists (CLAUSULA_IN).
-constexpr int kLedgerBranchList = 1;
-constexpr int kBranchList = 3;
-constexpr int kConsolidatedList = 4;
-constexpr int kDreFinal = 20;
-constexpr int kDreInitial = 21;
-
 // Items of a selected branch (the head office is 0 in the list). The list is
 // read as integers: PostgreSQL would otherwise turn every item's branch into
 // a numeric to compare it (a quarter of the time of a balance read).
-inline constexpr const char* kInBranchList =
-    "COALESCE(I.ID_FILIAL, 0) IN (SELECT CAST(NUMERO AS BIGINT) FROM CLAUSULA_IN WHERE CHAVE = "
-    "3)";
+inline const std::string kInBranchList =
+    hostdb::scratch::inIntegerList("COALESCE(I.ID_FILIAL, 0)", hostdb::scratch::kBranches);
 
 // The session's scratch lists (CLAUSULA_IN) by key.
 class ScratchLists {

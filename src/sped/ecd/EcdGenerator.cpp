@@ -9,6 +9,7 @@
 #include <set>
 
 #include "hostdb/Query.h"
+#include "hostdb/ScratchKeys.h"
 #include "hostdb/Sessions.h"
 #include "hostdb/routines/Formatacao.h"
 #include "hostdb/routines/PkgContaContabil.h"
@@ -97,7 +98,7 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
     for (const auto& l : o.branchLines)
         if (!l.empty()) anyText = true;
     if (anyText) {
-        lists.clear(kBranchList);
+        lists.clear(hostdb::scratch::kBranches);
         hostdb::Query q(c,
                         "SELECT ID_FILIAL FROM FILIAL WHERE CODIGO_EMPRESA = :EMPRESA"
                         " AND CODIGO_FILIAL = :CODIGO AND ATIVO = 1");
@@ -117,25 +118,25 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
                 throw EcdRefusal(EcdRefusal::Kind::Error,
                                  "Filial (" + line + ") não cadastrada para empresa informada!",
                                  EcdField::Branches);
-            lists.add(kBranchList, *id);
+            lists.add(hostdb::scratch::kBranches, *id);
         }
     }
 
     // 4. Consolidated branch list.
     if (layout->consolidatedBranchList) {
-        lists.clear(kConsolidatedList);
+        lists.clear(hostdb::scratch::kConsolidatedBranches);
         hostdb::Value cons = c.scalar(
             "SELECT ESCRITURACAO_CONSOLIDADA FROM APURACAO_CONTABIL"
             " WHERE ID_APURACAO_CONTABIL = :ID",
             {{"ID", o.computationId}});
         if (!cons.isNull() && cons.asString() == "1") {
             c.execute(
-                "INSERT INTO CLAUSULA_IN (CHAVE, NUMERO) SELECT 4, F.ID_FILIAL FROM FILIAL F"
+                "INSERT INTO CLAUSULA_IN (CHAVE, NUMERO) SELECT :CHAVE, F.ID_FILIAL FROM FILIAL F"
                 " WHERE F.ATIVO = 1 AND F.COLIGADA = 0 AND F.CODIGO_EMPRESA IN"
                 " (SELECT CODIGO_EMPRESA FROM ECD_EMPRESA_CONSOLIDADA"
                 "  WHERE ID_APURACAO_CONTABIL = :ID)",
-                {{"ID", o.computationId}});
-            lists.add(kConsolidatedList, int64_t{0});
+                {{"ID", o.computationId}, {"CHAVE", hostdb::scratch::kConsolidatedBranches}});
+            lists.add(hostdb::scratch::kConsolidatedBranches, int64_t{0});
         }
     }
     util::ClausulaInPronta(c);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostdb/Query.h"
+#include "hostdb/ScratchKeys.h"
 #include "hostdb/Sessions.h"
 #include "sped/BalanceIndex.h"  // trimmed
 #include "sped/Block9.h"
@@ -29,7 +30,7 @@ namespace {
 // Branches whose balances are added up: the company's affiliate links, its
 // own active branches, then the head office (0).
 void selectBranches(hostdb::Connection& c, int64_t company) {
-    util::LimpaClausulaIn(c, kEcfBranchList);
+    util::LimpaClausulaIn(c, hostdb::scratch::kBranches);
     hostdb::Query q(c,
                     "SELECT F.ID_FILIAL FROM FILIAL F"
                     " JOIN EMPRESA E ON E.CODIGO_EMPRESA = F.CODIGO_EMPRESA_FILIAL"
@@ -47,7 +48,7 @@ void selectBranches(hostdb::Connection& c, int64_t company) {
         query->close();
     }
     ids.push_back(0);
-    for (int64_t id : ids) util::GravaClausulaIn(c, kEcfBranchList, hostdb::Value(id));
+    for (int64_t id : ids) util::GravaClausulaIn(c, hostdb::scratch::kBranches, hostdb::Value(id));
     util::ClausulaInPronta(c);
 }
 
