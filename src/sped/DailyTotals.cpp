@@ -4,7 +4,6 @@
 #include <string>
 
 #include "hostdb/Query.h"
-#include "hostdb/routines/ValorExato.h"
 #include "sped/SqlAmounts.h"
 
 namespace sped {
@@ -20,12 +19,6 @@ std::string bucketSql(size_t lo, size_t hi) {
 }
 
 }  // namespace
-
-int64_t unitsOf(const hostdb::Value& amount) {
-    if (amount.isNull()) return 0;
-    if (amount.type() == hostdb::Value::Type::Integer) return amount.asInt() * 10000;
-    return hostdb::routines::UNIDADES_VALOR(amount.asDouble());
-}
 
 void readDailyTotals(hostdb::Connection& c, int64_t company, int branchKey,
                      const std::vector<hostdb::Date>& edges,

@@ -6,13 +6,8 @@
 
 #include "hostdb/Connection.h"
 #include "hostdb/Date.h"
-#include "hostdb/Value.h"
 
 namespace sped {
-
-// Whole ten-thousandths of an amount read from the database: the conversion
-// the database function UNIDADES_VALOR makes, for sums added up here.
-int64_t unitsOf(const hostdb::Value& amount);
 
 // Dated totals (SALDO_CONTA) of one account, day bucket and side (head
 // office or branches), amounts in units.

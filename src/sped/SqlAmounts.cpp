@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "hostdb/routines/ValorExato.h"
+
 namespace sped {
 
 std::string sumOfUnits(hostdb::Backend backend, const std::string& expression) {
@@ -19,6 +21,12 @@ std::string sumOfUnits(hostdb::Backend backend, const std::string& expression) {
     }
     inner += expression.substr(from);
     return exact ? "UNIDADES_VALOR(SUM(" + inner + "))" : "SUM(" + inner + ")";
+}
+
+int64_t unitsOf(const hostdb::Value& amount) {
+    if (amount.isNull()) return 0;
+    if (amount.type() == hostdb::Value::Type::Integer) return amount.asInt() * 10000;
+    return hostdb::routines::UNIDADES_VALOR(amount.asDouble());
 }
 
 }  // namespace sped

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "hostdb/Connection.h"
+#include "hostdb/Value.h"
 
 namespace sped {
 
@@ -14,5 +16,10 @@ namespace sped {
 // decimals, already exact: they are added first and the sum converted once,
 // which gives the same figure for less than half of the server's work.
 std::string sumOfUnits(hostdb::Backend backend, const std::string& expression);
+
+// Whole ten-thousandths of an amount read from the database (null as 0): the
+// conversion the database function UNIDADES_VALOR makes, for amounts added
+// up or written here.
+int64_t unitsOf(const hostdb::Value& amount);
 
 }  // namespace sped

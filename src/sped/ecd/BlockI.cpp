@@ -191,17 +191,23 @@ void writeI075(EcdContext& ctx) {
         " WHERE L.ID_HISTORICO = H.ID_HISTORICO AND L.CODIGO_EMPRESA = :E AND L.DATA >= :S"
         " AND L.DATA < :F1 AND " +
         std::string(kInBranchList) + ")";
+    // The late entries' histories are a second select, not an OR: the server
+    // turned the OR into a read of every item of the book (1.3 s at 1M items
+    // against 50 ms).
+    const std::string select =
+        "SELECT H.CODIGO_HISTORICO, H.DESCRICAO FROM HISTORICO H WHERE " + byItem + " <> 1 AND ";
     const std::string inLate =
         ctx.layout.lateEntries
-            ? " OR H.ID_HISTORICO IN (SELECT L.ID_HISTORICO FROM LANCAMENTO_EXTEMPORANEO X"
-              " JOIN LANCAMENTO_CONTABIL L ON L.ID_LANCAMENTO_CONTABIL = X.ID_LANCAMENTO_CONTABIL"
-              " JOIN ITEM_LANCAMENTO_CONTABIL I"
-              "  ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
-              " WHERE X.ID_APURACAO_CONTABIL = :ID AND " +
+            ? " UNION " + select +
+                  "H.ID_HISTORICO IN (SELECT L.ID_HISTORICO FROM LANCAMENTO_EXTEMPORANEO X"
+                  " JOIN LANCAMENTO_CONTABIL L ON L.ID_LANCAMENTO_CONTABIL = "
+                  "X.ID_LANCAMENTO_CONTABIL"
+                  " JOIN ITEM_LANCAMENTO_CONTABIL I"
+                  "  ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
+                  " WHERE X.ID_APURACAO_CONTABIL = :ID AND " +
                   std::string(kInBranchList) + ")"
             : std::string();
-    Query plain(ctx.c, "SELECT DISTINCT H.CODIGO_HISTORICO, H.DESCRICAO FROM HISTORICO H WHERE " +
-                           byItem + " <> 1 AND (" + inPeriod + inLate + ")");
+    Query plain(ctx.c, select + inPeriod + inLate);
     std::vector<std::pair<std::string, std::string>> fixed;
     plain.bind("E", ctx.company).bind("S", ctx.s).bind("F1", ctx.e.addDays(1));
     if (plain.hasParam("ID")) plain.bind("ID", ctx.o.computationId);

@@ -8,6 +8,7 @@
 #include "hostdb/Query.h"
 #include "sped/NumberFormat.h"
 #include "sped/SpedRecord.h"
+#include "sped/SqlAmounts.h"
 
 namespace sped::ecd {
 
@@ -32,11 +33,15 @@ void writeJournal(hostdb::Connection& c, const JournalScope& scope, const EcdLay
     // The few histories are held in memory rather than joined to every item,
     // and the branch selection is checked here, so the query needs nothing
     // of the session that asked for the journal.
-    auto columns = [](const std::string& ext, const std::string& motivo) {
+    // Amounts in units: the server converts its exact numerics; SQLite's
+    // doubles are converted here, which spares a function call per item.
+    const bool lite = c.backend() == hostdb::Backend::Sqlite;
+    auto columns = [lite](const std::string& ext, const std::string& motivo) {
         return "SELECT L.ID_LANCAMENTO_CONTABIL, L.DATA, L.ORIGEM, L.DOCUMENTO, " + ext +
                " AS EXT, " + motivo +
-               " AS MOTIVO, I.CODIGO_CONTA_CONTABIL, I.CODIGO_OBJETO_CUSTO,"
-               " UNIDADES_VALOR(I.VALOR) AS VALOR, I.TIPO,"
+               " AS MOTIVO, I.CODIGO_CONTA_CONTABIL, I.CODIGO_OBJETO_CUSTO, " +
+               (lite ? "I.VALOR" : "UNIDADES_VALOR(I.VALOR)") +
+               " AS VALOR, I.TIPO,"
                " I.ID_ITEM_LANCAMENTO, L.ID_HISTORICO, I.ID_FILIAL"
                " FROM LANCAMENTO_CONTABIL L"
                " JOIN ITEM_LANCAMENTO_CONTABIL I"
@@ -131,7 +136,8 @@ void writeJournal(hostdb::Connection& c, const JournalScope& scope, const EcdLay
         // the entry's value.
         if (!scope.branches.count(q.field(12).isNull() ? 0 : q.field(12).asInt())) continue;
         const std::string tipo = q.field(9).asString();
-        if (tipo == "D") debits += Decimal::fromUnits(q.field(8).asInt());  // null read as 0
+        const int64_t units = lite ? unitsOf(q.field(8)) : q.field(8).asInt();  // null read as 0
+        if (tipo == "D") debits += Decimal::fromUnits(units);
         const Account* a = chart.find(q.field(6).asInt());
         if (!a || !a->levelOk()) continue;
         if (!layout.inactiveAccounts && !a->ativa) continue;
@@ -139,7 +145,7 @@ void writeJournal(hostdb::Connection& c, const JournalScope& scope, const EcdLay
         Item& it = items[used++];
         it.cls = &a->clsRaw;  // as stored
         it.ccus = q.field(7).asString();
-        it.valor = formatGeneral(Decimal::fromUnits(q.field(8).asInt()));
+        it.valor = formatGeneral(Decimal::fromUnits(units));
         it.tipo = tipo;
         it.codHist.clear();
         auto hist = q.field(11).isNull() ? histories.end() : histories.find(q.field(11).asInt());
