@@ -414,9 +414,7 @@ void ecf(hostdb::Connection& c, const std::string& out) {
                            " WHERE ID_APURACAO_CONTABIL = :ID",
                            {{"ID", kComputation}})
                           .asInt();
-    auto generator = sped::ecf::createEcfGenerator("0010", c, nullptr);
-    if (!generator) throw std::runtime_error("no ECF 0010 generator");
-    generator->GerarArquivoECF(out, company, kComputation);
+    sped::ecf::generateEcf(c, {company, kComputation, out, "0010"});
 }
 
 // What the user waits for: the generation and the file kept in the

@@ -1,5 +1,8 @@
 #include "CliSupport.h"
+
 #include "Command.h"
+#include "computation/services/ApuracaoFechada.h"
+#include "computation/services/ArquivoGerado.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -203,27 +206,23 @@ std::string currentUser(hostdb::Connection& c) {
 }
 
 std::optional<std::string> closedComputationRefusal(hostdb::Connection& c, int64_t computation) {
-    hostdb::Query a(c,
-                    "SELECT DATA_FECHAMENTO, USUARIO_FECHAMENTO FROM APURACAO_CONTABIL"
-                    " WHERE ID_APURACAO_CONTABIL = :ID");
-    a.bind("ID", computation).open();
-    if (a.eof()) return "Apuração " + std::to_string(computation) + " não encontrada.";
-    if (a.field("DATA_FECHAMENTO").isNull() || a.field("USUARIO_FECHAMENTO").isNull())
-        return std::string("Operação não permitida! A apuração " + std::to_string(computation) +
-                           " está aberta: feche-a antes de gerar o arquivo (no sistema,"
-                           " aba \"Fechamento\" da apuração, botão \"Fechar\").");
+    using computation::services::SituacaoApuracao;
+    switch (computation::services::situacaoApuracao(c, computation)) {
+        case SituacaoApuracao::Inexistente:
+            return "Apuração " + std::to_string(computation) + " não encontrada.";
+        case SituacaoApuracao::Aberta:
+            return std::string("Operação não permitida! A apuração " + std::to_string(computation) +
+                               " está aberta: feche-a antes de gerar o arquivo (no sistema,"
+                               " aba \"Fechamento\" da apuração, botão \"Fechar\").");
+        case SituacaoApuracao::Fechada:
+            break;
+    }
     return std::nullopt;
 }
 
-void storeGeneratedFile(hostdb::Connection& c, int64_t computation, const std::string& kind,
-                        const std::string& path, bool stamp) {
-    if (kind != "ECD" && kind != "ECF") throw std::invalid_argument("tipo de arquivo: " + kind);
-    // The run's own complete file: its absence is an error, not "nothing to store".
-    if (!util::GravaArquivoGerado(
-            c, computation,
-            kind == "ECD" ? hostdb::StoredFileKind::Ecd : hostdb::StoredFileKind::Ecf, path,
-            stamp ? std::optional<std::string>(currentUser(c)) : std::nullopt))
-        throw std::runtime_error("Não foi possível ler o arquivo gerado " + path);
+void storeGeneratedFile(hostdb::Connection& c, int64_t computation, hostdb::StoredFileKind kind,
+                        const std::string& path) {
+    computation::services::guardaArquivoGerado(c, computation, kind, path, currentUser(c));
 }
 
 }  // namespace cli

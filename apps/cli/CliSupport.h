@@ -6,6 +6,7 @@
 
 #include "Options.h"
 #include "hostdb/Connection.h"
+#include "hostdb/StoredFile.h"
 #include "hostdb/schema/Database.h"
 
 namespace cli {
@@ -90,9 +91,9 @@ std::string currentUser(hostdb::Connection& c);
 std::optional<std::string> closedComputationRefusal(hostdb::Connection& c, int64_t computation);
 
 // As the window's "Gerar" does: the file at `path` (the run's own complete
-// file) into the computation (kind "ECD" or "ECF"), with the generation date
-// and user stamped when `stamp` is set. Throws when the file cannot be read.
-void storeGeneratedFile(hostdb::Connection& c, int64_t computation, const std::string& kind,
-                        const std::string& path, bool stamp);
+// file) into the computation, with the generation date and user stamped in
+// the same transaction. Throws when the file cannot be read.
+void storeGeneratedFile(hostdb::Connection& c, int64_t computation, hostdb::StoredFileKind kind,
+                        const std::string& path);
 
 }  // namespace cli

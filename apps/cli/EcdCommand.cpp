@@ -10,8 +10,8 @@
 
 #include "CliSupport.h"
 #include "Command.h"
+#include "computation/services/OpcoesGeracao.h"
 #include "hostdb/Query.h"
-#include "hostdb/routines/PkgApuracaoContabil.h"
 #include "sped/ecd/EcdGenerator.h"
 #include "sped/ecd/EcdLayout.h"
 
@@ -21,29 +21,6 @@ namespace {
 
 int usageError(const std::string& message) {
     return cli::usageError("ecd", message);
-}
-
-// The branch codes the dialog lists for a company when it is chosen: the
-// head office (0) and the active branches, or, for a company that is itself
-// an affiliate, the codes of its affiliate links only.
-std::vector<std::string> defaultBranches(hostdb::Connection& c, int64_t company) {
-    bool affiliate = !c.scalar(
-                           "SELECT 1 FROM FILIAL WHERE CODIGO_EMPRESA_FILIAL = :E"
-                           " AND COLIGADA = 1",
-                           {{"E", company}})
-                          .isNull();
-    hostdb::Query q(
-        c,
-        "SELECT CODIGO_FILIAL FROM FILIAL WHERE (CODIGO_EMPRESA_FILIAL = :E AND ATIVO = 1"
-        " AND COLIGADA = 1) OR (CODIGO_EMPRESA = :E AND ATIVO = 1 AND COLIGADA = 0)"
-        " UNION SELECT 0 ORDER BY 1");
-    q.bind("E", company);
-    std::vector<std::string> lines;
-    for (q.open(); !q.eof(); q.next()) {
-        int64_t code = q.field(0).asInt();
-        if (!affiliate || code > 0) lines.push_back(std::to_string(code));
-    }
-    return lines;
 }
 
 int run(const ParsedArgs& args) {
@@ -83,12 +60,12 @@ int run(const ParsedArgs& args) {
     auto db = database.open();
     if (auto refusal = closedComputationRefusal(*db, *computation)) return refuse(*refusal);
     hostdb::Query a(*db,
-                    "SELECT CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL, DATA_FECHAMENTO,"
-                    " USUARIO_FECHAMENTO, ECD_FINALIDADE_ESCRITURACAO, ECD_NOME_ARQUIVO_RTF"
+                    "SELECT ECD_FINALIDADE_ESCRITURACAO, ECD_NOME_ARQUIVO_RTF"
                     " FROM APURACAO_CONTABIL WHERE ID_APURACAO_CONTABIL = :ID");
     a.bind("ID", *computation).open();
-    if (a.field("ECD_FINALIDADE_ESCRITURACAO").asString() == "1" &&
-        a.field("ECD_NOME_ARQUIVO_RTF").asString().empty())
+    const bool semTermo = a.field(0).asString() == "1" && a.field(1).asString().empty();
+    a.close();
+    if (semTermo)
         return refuse(
             "Operação não permitida!\nÉ necessário Informar o Termo de Verificação quando a "
             "Finalidade da Escrituração for Substituta.");
@@ -97,21 +74,14 @@ int run(const ParsedArgs& args) {
     if (company &&
         db->scalar("SELECT 1 FROM EMPRESA WHERE CODIGO_EMPRESA = :E", {{"E", *company}}).isNull())
         return refuse("Empresa " + std::to_string(*company) + " não cadastrada.");
-    sped::ecd::EcdOptions o;
-    o.company = company.value_or(a.field("CODIGO_EMPRESA").asInt());
-    o.start = a.field("DATA_INICIAL").asDate();
-    o.end = a.field("DATA_FINAL").asDate();
-    o.branchLines = branches.empty() ? defaultBranches(*db, o.company) : branches;
+    sped::ecd::EcdOptions o = computation::services::opcoesEcd(*db, *computation, company);
+    if (!branches.empty()) o.branchLines = branches;
     o.order = order;
     o.natures = natures;
-    o.computationId = *computation;
     o.fileName = output;
-    auto version = hostdb::routines::PkgApuracaoContabil::BuscaVersaoECD(*db, *o.start);
-    if (!version) return refuse("Não há leiaute ECD para o período da apuração.");
-    if (!sped::ecd::findLayout(*version))
-        return refuse("O leiaute ECD " + *version + " ainda não é gerado por este programa.");
-    o.layout = *version;
-    a.close();
+    if (o.layout.empty()) return refuse("Não há leiaute ECD para o período da apuração.");
+    if (!sped::ecd::findLayout(o.layout))
+        return refuse("O leiaute ECD " + o.layout + " ainda não é gerado por este programa.");
 
     ProgressLine line("Registros gravados: ");
     auto started = std::chrono::steady_clock::now();
@@ -121,7 +91,7 @@ int run(const ParsedArgs& args) {
     // generation date and user, in one transaction, before the file takes its
     // final name; the success is told only after both.
     auto store = [&](const std::string& completed) {
-        storeGeneratedFile(*db, *computation, "ECD", completed, true);
+        storeGeneratedFile(*db, *computation, hostdb::StoredFileKind::Ecd, completed);
     };
     try {
         result = sped::ecd::generateEcd(

@@ -8,8 +8,8 @@
 
 #include "CliSupport.h"
 #include "Command.h"
+#include "computation/services/OpcoesGeracao.h"
 #include "hostdb/Query.h"
-#include "hostdb/routines/PkgApuracaoContabil.h"
 #include "sped/ecf/EcfGenerator.h"
 
 namespace cli {
@@ -19,33 +19,6 @@ namespace {
 int usageError(const std::string& message) {
     return cli::usageError("ecf", message);
 }
-
-// What the detail window does around a run, for a terminal: the complete
-// file goes into the computation with the generation date and user in one
-// transaction; the success is told after that.
-class CommandLineHost : public sped::ecf::EcfHost {
-  public:
-    CommandLineHost(hostdb::Connection& c, int64_t computation, ProgressLine& line)
-        : c_(c), computation_(computation), line_(line) {}
-
-    void mostraMensagem(bool visible, const std::string& text) override {
-        line_.finish();
-        if (visible) std::cerr << text << "\n";
-    }
-    void informaAvisos(const std::vector<std::string>& avisos) override {
-        line_.finish();
-        for (const std::string& a : avisos) std::cerr << "Atenção: " << a << "\n";
-    }
-    void informaSucesso(const std::string& text) override { std::cout << text << "\n"; }
-    void gravaArquivoECF(const std::string& arquivo) override {
-        storeGeneratedFile(c_, computation_, "ECF", arquivo, true);
-    }
-
-  private:
-    hostdb::Connection& c_;
-    int64_t computation_;
-    ProgressLine& line_;
-};
 
 int run(const ParsedArgs& args) {
     DatabaseArgs database(args);
@@ -69,43 +42,42 @@ int run(const ParsedArgs& args) {
                                "apuração, botão \"Fechar\")."
                              : *refusal);
     }
-    hostdb::Query a(*db,
-                    "SELECT CODIGO_EMPRESA, DATA_INICIAL, ECF_SIT_ESPECIAL FROM APURACAO_CONTABIL"
-                    " WHERE ID_APURACAO_CONTABIL = :ID");
-    a.bind("ID", *computation).open();
-    const int64_t company = a.field("CODIGO_EMPRESA").asInt();
-    const hostdb::Date start = a.field("DATA_INICIAL").asDate();
-    std::optional<int64_t> situation;
-    if (!a.field("ECF_SIT_ESPECIAL").isNull()) situation = a.field("ECF_SIT_ESPECIAL").asInt();
-    a.close();
-
-    auto version = hostdb::routines::PkgApuracaoContabil::BuscaVersaoECF(*db, start, situation);
-    if (!version) return refuse("Não há leiaute ECF para o período da apuração.");
+    sped::ecf::EcfOptions o = computation::services::opcoesEcf(*db, *computation);
+    o.fileName = output;
+    if (o.layout.empty()) return refuse("Não há leiaute ECF para o período da apuração.");
+    if (!sped::ecf::writesEcfLayout(o.layout))
+        return refuse("O leiaute ECF " + o.layout + " ainda não é gerado por este programa.");
 
     ProgressLine line("Registros gravados: ");
-    auto progress = [&](int64_t n) { line.show(n); };
-    CommandLineHost host(*db, *computation, line);
-    auto generator = sped::ecf::createEcfGenerator(*version, *db, &host, progress);
-    if (!generator)
-        return refuse("O leiaute ECF " + *version + " ainda não é gerado por este programa.");
-
-    std::cerr << "Gerando arquivo ECF (leiaute " << *version << ")...\n";
+    std::cerr << "Gerando arquivo ECF (leiaute " << o.layout << ")...\n";
     auto started = std::chrono::steady_clock::now();
+    // As the window's "Gerar" does: the file into the computation with the
+    // generation date and user, in one transaction, before the file takes its
+    // final name; the success is told only after both.
+    auto store = [&](const std::string& completed) {
+        storeGeneratedFile(*db, *computation, hostdb::StoredFileKind::Ecf, completed);
+    };
+    sped::ecf::EcfResult result;
     try {
-        generator->GerarArquivoECF(output, company, *computation);
-    } catch (const std::exception& e) {
+        result = sped::ecf::generateEcf(
+            *db, o, [&](int64_t n) { line.show(n); }, store);
+    } catch (const sped::ecf::EcfRefusal& e) {
+        line.finish();
+        return refuse(e.what());
+    } catch (const sped::ecf::EcfError& e) {
         line.finish();
         // Neither the final file nor the stored copy changed; the part
         // written is kept for diagnosis.
         std::cerr << "Erro ao gerar o arquivo do SPED ECF: " << e.what() << "\n";
-        if (!generator->arquivoIncompleto().empty())
-            std::cerr << "O arquivo incompleto foi mantido em " << generator->arquivoIncompleto()
-                      << "\n";
+        if (!e.keptFile().empty())
+            std::cerr << "O arquivo incompleto foi mantido em " << e.keptFile() << "\n";
         return kExitFailure;
     }
     line.finish();
+    for (const std::string& note : result.notes) std::cerr << "Atenção: " << note << "\n";
+    std::cout << result.message << "\n";
     reportWrittenFile(
-        output, countLines(output),
+        result.finalPath, result.records,
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     return kExitOk;
 }

@@ -25,6 +25,7 @@
 #include "computation/Controles.h"
 #include "computation/PainelSimNao.h"
 #include "computation/TF_ApuracaoContabil.h"
+#include "computation/services/ApuracaoFechada.h"
 #include "framework/DBCheckBox.h"
 #include "framework/DBDateEdit.h"
 #include "framework/DBEdit.h"
@@ -446,12 +447,7 @@ void TF_ApuracaoContabilDetalhe::salva() {
 }
 
 bool TF_ApuracaoContabilDetalhe::ApuracaoFechada(int64_t idApuracao) {
-    hostdb::Query q(lista_.Data_Base,
-                    "SELECT USUARIO_FECHAMENTO, DATA_FECHAMENTO FROM APURACAO_CONTABIL "
-                    "WHERE ID_APURACAO_CONTABIL = :id");
-    q.bind("id", idApuracao);
-    q.open();
-    return !q.eof() && !q.field(0).isNull() && !q.field(1).isNull();
+    return services::apuracaoFechada(lista_.Data_Base, idApuracao);
 }
 
 bool TF_ApuracaoContabilDetalhe::ExisteApuracaoAnterior() {

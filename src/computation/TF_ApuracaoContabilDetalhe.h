@@ -7,7 +7,6 @@
 #include "computation/TF_ExportacaoECD_90.h"
 #include "framework/TF_DetailGrid5.h"
 #include "hostdb/StoredFile.h"
-#include "sped/ecf/EcfGenerator.h"
 
 class QGroupBox;
 class QLabel;
@@ -36,9 +35,7 @@ class TF_ApuracaoContabil;
 
 // Detail window of one computation. It owns no copy of the record: every
 // control is bound to the list window's MainTable, which it edits in place.
-class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
-                                   public ChamadorECD,
-                                   public sped::ecf::EcfHost {
+class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5, public ChamadorECD {
     Q_OBJECT
   public:
     explicit TF_ApuracaoContabilDetalhe(TF_ApuracaoContabil& lista, QWidget* parent = nullptr);
@@ -67,10 +64,6 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     void GravaArquivoECD(const std::string& arquivo) override;
     int64_t empresaSelecionada() const override;
     bool continuaGeracao(int64_t registros) override;
-    void mostraMensagem(bool ativa, const std::string& tipoArquivo) override;
-    void informaSucesso(const std::string& texto) override;
-    void informaAvisos(const std::vector<std::string>& avisos) override;
-    void gravaArquivoECF(const std::string& arquivo) override;
 
     // The generator window of an ECD layout label; none when that layout is
     // not written here.
@@ -136,6 +129,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5,
     void btnAnexarTermoClick();
     void btnExcluirTermoClick();
     void gravaArquivoGerado(const std::string& arquivo, hostdb::StoredFileKind tipo);
+    void mostraCarimbo(const std::string& tipo);
     // Runs one update of the computation row, committed at once unless the
     // caller's transaction is open.
     int64_t atualizaApuracao(const std::string& sql,

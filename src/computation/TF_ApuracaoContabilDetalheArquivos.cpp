@@ -20,6 +20,8 @@
 #include "computation/Controles.h"
 #include "computation/TF_ApuracaoContabil.h"
 #include "computation/TF_ApuracaoContabilDetalhe.h"
+#include "computation/services/ArquivoGerado.h"
+#include "computation/services/OpcoesGeracao.h"
 #include "framework/DBRadioGroup.h"
 #include "framework/Dialogs.h"
 #include "framework/Guard.h"
@@ -27,8 +29,10 @@
 #include "framework/TF_Mensagem.h"
 #include "framework/WaitCursor.h"
 #include "hostdb/Errors.h"
+#include "hostdb/Query.h"
 #include "hostdb/Sessions.h"
 #include "hostdb/routines/PkgApuracaoContabil.h"
+#include "sped/ecf/EcfGenerator.h"
 #include "util/ArquivoGerado.h"
 #include "util/OutputFile.h"
 #include "util/Rotinas.h"
@@ -130,27 +134,31 @@ bool TF_ApuracaoContabilDetalhe::continuaGeracao(int64_t registros) {
     return !F_Mensagem->cancelado();
 }
 
-void TF_ApuracaoContabilDetalhe::mostraMensagem(bool ativa, const std::string& tipoArquivo) {
-    mostraMensagem(ativa, QString::fromStdString(tipoArquivo));
-}
-
 // ---------------------------------------------------------------- stored files
 
-// `arquivo` is the run's own complete file (not yet under its final name).
-// The stamp goes with the record's next save, as the window always did.
+// `arquivo` is the run's own complete file (not yet under its final name);
+// the stamp goes with it in one transaction.
 void TF_ApuracaoContabilDetalhe::gravaArquivoGerado(const std::string& arquivo,
                                                     hostdb::StoredFileKind tipo) {
-    if (!util::GravaArquivoGerado(lista_.Data_Base, apuracao_.value("ID_APURACAO_CONTABIL").asInt(),
-                                  tipo, arquivo, std::nullopt))
-        throw std::runtime_error("Não foi possível ler o arquivo gerado " + arquivo);
+    hostdb::Connection& db = lista_.Data_Base;
+    services::guardaArquivoGerado(db, apuracao_.value("ID_APURACAO_CONTABIL").asInt(), tipo,
+                                  arquivo, util::UsuarioAtual(db));
+}
+
+// The stamp the store wrote, into the record shown, so that its next save
+// keeps it.
+void TF_ApuracaoContabilDetalhe::mostraCarimbo(const std::string& tipo) {
+    hostdb::Query q(lista_.Data_Base,
+                    "SELECT ULTIMA_DATA_GERACAO_" + tipo + ", USUARIO_" + tipo +
+                        " FROM APURACAO_CONTABIL WHERE ID_APURACAO_CONTABIL = :ID");
+    q.bind("ID", apuracao_.value("ID_APURACAO_CONTABIL")).open();
+    if (q.eof()) return;
+    atribui(("ULTIMA_DATA_GERACAO_" + tipo).c_str(), q.field(0));
+    atribui(("USUARIO_" + tipo).c_str(), q.field(1));
 }
 
 void TF_ApuracaoContabilDetalhe::GravaArquivoECD(const std::string& arquivo) {
     gravaArquivoGerado(arquivo, hostdb::StoredFileKind::Ecd);
-}
-
-void TF_ApuracaoContabilDetalhe::gravaArquivoECF(const std::string& arquivo) {
-    gravaArquivoGerado(arquivo, hostdb::StoredFileKind::Ecf);
 }
 
 void TF_ApuracaoContabilDetalhe::exportaArquivo(QLineEdit* caminho, hostdb::StoredFileKind arquivo,
@@ -326,25 +334,11 @@ void TF_ApuracaoContabilDetalhe::btnGerarECDClick() {
     g.reset();
 
     // Only a run that wrote the file is recorded as a generation.
-    if (gerado) {
-        atribui("ULTIMA_DATA_GERACAO_ECD", util::DataServidor(lista_.Data_Base).date());
-        atribui("USUARIO_ECD", util::UsuarioAtual(lista_.Data_Base));
-    }
+    if (gerado) mostraCarimbo("ECD");
     if (editando()) salva();
 }
 
 // ---------------------------------------------------------------- ECF
-
-void TF_ApuracaoContabilDetalhe::informaSucesso(const std::string& texto) {
-    framework::informaArquivoGerado(QString::fromStdString(texto),
-                                    fechamento->edtCaminhoECF->text());
-}
-
-void TF_ApuracaoContabilDetalhe::informaAvisos(const std::vector<std::string>& avisos) {
-    QStringList linhas;
-    for (const std::string& a : avisos) linhas << QString::fromStdString(a);
-    framework::messageDlg(linhas.join("\n\n"), framework::MsgType::Warning, framework::mbOK);
-}
 
 void TF_ApuracaoContabilDetalhe::btnGerarECFClick() {
     if (gerando_) return;
@@ -370,60 +364,59 @@ void TF_ApuracaoContabilDetalhe::btnGerarECFClick() {
 
     // The layout is asked again: the period may have changed since the label was shown.
     hostdb::Connection& db = lista_.Data_Base;
-    const hostdb::Value& inicio = apuracao_.value("DATA_INICIAL");
-    const hostdb::Value& sit = apuracao_.value("ECF_SIT_ESPECIAL");
-    const std::string versao =
-        inicio.isNull() ? std::string()
-                        : hostdb::routines::PkgApuracaoContabil::BuscaVersaoECF(
-                              db, inicio.asDate(),
-                              sit.isNull() ? std::nullopt : std::optional<int64_t>(sit.asInt()))
-                              .value_or("");
+    sped::ecf::EcfOptions opcoes = services::opcoesEcf(db, id.asInt());
+    opcoes.fileName = caminho->text().toStdString();
+    const std::string& versao = opcoes.layout;
     JanelaOcupada ocupada(this, F_Mensagem, gerando_);
     mostraMensagem(true, QString("ECF"));
 
-    // One generator per run, so nothing of an earlier run carries over.
-    std::unique_ptr<sped::ecf::EcfGenerator> gerador;
-    bool numero = false;
-    const int n = QString::fromStdString(versao).toInt(&numero);
-    if (versao.size() == 4 && numero && n >= 1 && n <= 10)
-        gerador = sped::ecf::createEcfGenerator(versao, db, this, [this](int64_t linhas) {
-            if (!continuaGeracao(linhas)) throw GeracaoCancelada();
-        });
-    if (!gerador) {
+    if (!sped::ecf::writesEcfLayout(versao)) {
         mostraMensagem(false, QString());
         framework::messageDlg("Não há gerador do arquivo ECF para a versão de leiaute \"" +
                                   QString::fromStdString(versao) + "\" deste período.",
                               framework::MsgType::Information, framework::mbOK);
         return;
     }
+    sped::ecf::EcfResult r;
     try {
-        gerador->GerarArquivoECF(caminho->text().toStdString(),
-                                 apuracao_.value("CODIGO_EMPRESA").asInt(), id.asInt());
-    } catch (...) {
+        r = sped::ecf::generateEcf(
+            db, opcoes,
+            [this](int64_t linhas) {
+                if (!continuaGeracao(linhas)) throw GeracaoCancelada();
+            },
+            [this](const std::string& arquivo) {
+                gravaArquivoGerado(arquivo, hostdb::StoredFileKind::Ecf);
+            });
+    } catch (const sped::ecf::EcfError& e) {
         // Not a generation: nothing stored, nothing stamped, the earlier
         // file in place; what was written is kept for diagnosis.
-        const std::string incompleto = gerador->arquivoIncompleto();
-        const bool cancelada = F_Mensagem->cancelado();
-        gerador.reset();
         mostraMensagem(false, QString());
-        if (cancelada) {
+        if (F_Mensagem->cancelado()) {
             // A run the user stopped leaves nothing behind.
-            if (!incompleto.empty()) std::filesystem::remove(incompleto);
+            if (!e.keptFile().empty()) std::filesystem::remove(e.keptFile());
             framework::messageDlg(kMsgCancelada.arg("ECF"), framework::MsgType::Information,
                                   framework::mbOK);
             return;
         }
-        if (!incompleto.empty())
+        if (!e.keptFile().empty())
             framework::messageDlg(
-                "O arquivo incompleto foi mantido em " + QFile::decodeName(incompleto.c_str()),
+                "O arquivo incompleto foi mantido em " + QFile::decodeName(e.keptFile().c_str()),
                 framework::MsgType::Information, framework::mbOK);
+        e.rethrowCause();
+    } catch (...) {
+        mostraMensagem(false, QString());
         throw;
     }
-    gerador.reset();
-    atribui("USUARIO_ECF", util::UsuarioAtual(db));
-    atribui("ULTIMA_DATA_GERACAO_ECF", util::DataServidor(db).date());
-    if (editando()) salva();
     mostraMensagem(false, QString());
+    // What the file lacks is told before the success.
+    if (!r.notes.empty()) {
+        QStringList linhas;
+        for (const std::string& a : r.notes) linhas << QString::fromStdString(a);
+        framework::messageDlg(linhas.join("\n\n"), framework::MsgType::Warning, framework::mbOK);
+    }
+    framework::informaArquivoGerado(QString::fromStdString(r.message), caminho->text());
+    mostraCarimbo("ECF");
+    if (editando()) salva();
 }
 
 }  // namespace computation

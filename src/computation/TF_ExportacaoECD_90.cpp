@@ -20,6 +20,7 @@
 
 #include "computation/CaminhoArquivo.h"
 #include "computation/Controles.h"
+#include "computation/services/FiliaisPadrao.h"
 #include "framework/Dialogs.h"
 #include "framework/Guard.h"
 #include "framework/TF_PesquisaGlobal5.h"
@@ -195,7 +196,6 @@ TF_ExportacaoECD_90::TF_ExportacaoECD_90(hostdb::Connection& database, ChamadorE
         connect(CheckBox[i], &QCheckBox::clicked, this, guarded([this, i] { naturezaClicada(i); }));
 
     abreEmpresas();
-    abreFiliais(empresa());
 }
 
 // ---------------------------------------------------------------- companies and branches
@@ -233,37 +233,18 @@ int64_t TF_ExportacaoECD_90::empresa() const {
     return v.isValid() ? v.toLongLong() : 0;
 }
 
-void TF_ExportacaoECD_90::abreFiliais(int64_t empresa) {
-    // The company's active affiliate links and own active branches, with the
-    // head office as code 0.
-    hostdb::Query q(db_,
-                    "SELECT CODIGO_FILIAL FROM FILIAL\n"
-                    "WHERE (CODIGO_EMPRESA_FILIAL = :EMPRESA AND ATIVO = 1 AND COLIGADA = 1)\n"
-                    "OR (CODIGO_EMPRESA = :EMPRESA AND ATIVO = 1 AND COLIGADA = 0)\n"
-                    "UNION ALL SELECT 0\n"
-                    "ORDER BY 1");
-    q.bind("EMPRESA", empresa);
-    filiais_.clear();
-    for (q.open(); !q.eof(); q.next()) filiais_.push_back(q.field(0).asInt());
-}
-
 void TF_ExportacaoECD_90::empresaMudou() {
     const int64_t e = empresa();
-    abreFiliais(e);
     naturezasPelaForma();
     if (e == ultimaEmpresa_) return;
-    const bool coligada =
-        !db_.scalar("SELECT 1 FROM FILIAL WHERE CODIGO_EMPRESA_FILIAL = :E AND COLIGADA = 1",
-                    {{"E", e}})
-             .isNull();
+    const services::FiliaisEmpresa filiais = services::filiaisPadrao(db_, e);
     QStringList linhas;
-    for (int64_t codigo : filiais_)
-        if (!coligada || codigo > 0) linhas << QString::number(codigo);
+    for (const std::string& linha : filiais.linhas()) linhas << QString::fromStdString(linha);
     MemoFilial->setPlainText(linhas.join('\n'));
     // An affiliate's book covers only its own links.
-    MemoFilial->setEnabled(!coligada);
-    b_filial->setEnabled(!coligada);
-    pinta(MemoFilial, coligada ? corFechada() : corJanela());
+    MemoFilial->setEnabled(!filiais.coligada);
+    b_filial->setEnabled(!filiais.coligada);
+    pinta(MemoFilial, filiais.coligada ? corFechada() : corJanela());
     ultimaEmpresa_ = e;
 }
 
@@ -362,6 +343,30 @@ bool TF_ExportacaoECD_90::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- generation
 
+// The control where the user corrects the option a refusal names.
+QWidget* TF_ExportacaoECD_90::controle(sped::ecd::EcdField campo) const {
+    using sped::ecd::EcdField;
+    switch (campo) {
+        case EcdField::Company:
+            return DBLookupComboBox1;
+        case EcdField::Start:
+            return cxDateEdit1;
+        case EcdField::End:
+            return cxDateEdit2;
+        case EcdField::Branches:
+            return MemoFilial;
+        case EcdField::Order:
+            return Edit2;
+        case EcdField::Output:
+            return EditCaminho;
+        case EcdField::SubstitutedHash:
+            return edtHash;
+        case EcdField::None:
+            break;
+    }
+    return nullptr;
+}
+
 void TF_ExportacaoECD_90::B_VisualizaClick() {
     arquivoGerado_ = false;
     sped::ecd::EcdOptions o;
@@ -402,10 +407,7 @@ void TF_ExportacaoECD_90::B_VisualizaClick() {
                                   ? framework::MsgType::Warning
                                   : framework::MsgType::Error,
                               framework::mbOK);
-        if (!e.control().empty())
-            if (auto* w = findChild<QWidget*>(QString::fromStdString(e.control()));
-                w && w->isEnabled())
-                w->setFocus();
+        if (QWidget* w = controle(e.field()); w && w->isEnabled()) w->setFocus();
         throw hostdb::Abort{};
     } catch (const sped::ecd::EcdError& e) {
         const bool cancelada = e.original() == GeracaoCancelada().what();

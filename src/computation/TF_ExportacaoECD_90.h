@@ -21,6 +21,9 @@ class QToolButton;
 namespace hostdb {
 class Connection;
 }
+namespace sped::ecd {
+enum class EcdField;
+}
 
 namespace computation {
 
@@ -104,18 +107,17 @@ class TF_ExportacaoECD_90 : public framework::TF_Print_Form5 {
         std::string forma;  // FORMA_ESCRITURACAO_SPED
     };
     void abreEmpresas();
-    void abreFiliais(int64_t empresa);
     void empresaMudou();
     void naturezasPelaForma();
     void b_filialClick();
     void SpeedButton2Click();
     void rdgFinalidadeClick();
     void naturezaClicada(int indice);
+    QWidget* controle(sped::ecd::EcdField campo) const;
 
     hostdb::Connection& db_;
     ChamadorECD* chamador_;
     std::vector<Empresa> empresas_;
-    std::vector<int64_t> filiais_;  // CODIGO_FILIAL of Q_filial, in order
     int64_t ultimaEmpresa_ = 0;
     bool arquivoGerado_ = false;
 };

@@ -128,6 +128,14 @@ class ApuracaoFixture {
                        params);
     }
 
+    // The demo's open computation of the head company.
+    int64_t apuracaoAberta() {
+        return conn_
+            ->scalar(
+                "SELECT MIN(ID_APURACAO_CONTABIL) FROM APURACAO_CONTABIL"
+                " WHERE CODIGO_EMPRESA = 1 AND DATA_FECHAMENTO IS NULL")
+            .asInt();
+    }
     hostdb::Value campo(int64_t id, const std::string& coluna) {
         // The stored files, through the view that keeps their old column names.
         const bool arquivo = coluna == "ECD_ARQUIVO_RTF" || coluna == "ECD_ARQUIVO_GERADO" ||

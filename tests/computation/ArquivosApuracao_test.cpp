@@ -25,6 +25,7 @@
 #include "framework/TF_Mensagem.h"
 #include "framework/TF_PesquisaGlobal5.h"
 #include "hostdb/StoredFile.h"
+#include "sped/ecf/EcfGenerator.h"
 #include "support/TestRegistry.h"
 #include "util/Rotinas.h"
 

@@ -23,14 +23,6 @@ namespace {
 
 constexpr int kConsolidacao = 1;  // "Consolidação" among the parameter tabs
 
-int64_t apuracaoAberta(hostdb::Connection& db) {
-    return db
-        .scalar(
-            "SELECT MIN(ID_APURACAO_CONTABIL) FROM APURACAO_CONTABIL"
-            " WHERE CODIGO_EMPRESA = 1 AND DATA_FECHAMENTO IS NULL")
-        .asInt();
-}
-
 // The reduced code of an account of a company, by classification.
 int64_t conta(hostdb::Connection& db, int64_t empresa, const std::string& cls) {
     return db
@@ -57,7 +49,7 @@ class ConsolidacaoJanelaTest : public QObject {
     void mapeamentoCompletadoPelaJanela() {
         ApuracaoFixture f{Demo{}};
         hostdb::Connection& db = f.db();
-        const int64_t aberta = apuracaoAberta(db);
+        const int64_t aberta = f.apuracaoAberta();
         const int64_t servicos =
             db.scalar(
                   "SELECT CODIGO_CONTA_CONTABIL FROM CONTA_CONTABIL WHERE CODIGO_EMPRESA = 1"
@@ -150,7 +142,7 @@ class ConsolidacaoJanelaTest : public QObject {
     void empresaConsolidadaDentroDoPeriodo() {
         ApuracaoFixture f{Demo{}};
         hostdb::Connection& db = f.db();
-        const int64_t aberta = apuracaoAberta(db);
+        const int64_t aberta = f.apuracaoAberta();
         f.altera(aberta, [&] {
             auto& d = f.detalhe();
             d.pgcParametros->setCurrentIndex(kConsolidacao);

@@ -47,8 +47,7 @@ LinhaM linhaDoBlocoM(hostdb::Connection& db, int64_t apuracao, AbaParteA::Livro 
                      const char* codigo) {
     QTemporaryDir dir;
     const QString arquivo = dir.filePath("ECF.txt");
-    auto g = sped::ecf::createEcfGenerator("0010", db, nullptr);
-    g->GerarArquivoECF(arquivo.toStdString(), 1, apuracao);
+    sped::ecf::generateEcf(db, {1, apuracao, arquivo.toStdString(), "0010"});
     const bool lalur = livro == AbaParteA::Livro::Lalur;
     const QString reg = lalur ? "M300" : "M350", conta = lalur ? "M310" : "M360",
                   lanc = lalur ? "M312" : "M362";
@@ -77,10 +76,7 @@ class LalurLacsJanelaTest : public QObject {
     void linhaEditadaPelaJanela() {
         ApuracaoFixture f{Demo{}};
         hostdb::Connection& db = f.db();
-        const int64_t aberta = db.scalar(
-                                     "SELECT MIN(ID_APURACAO_CONTABIL) FROM APURACAO_CONTABIL"
-                                     " WHERE CODIGO_EMPRESA = 1 AND DATA_FECHAMENTO IS NULL")
-                                   .asInt();
+        const int64_t aberta = f.apuracaoAberta();
         const int64_t venda =
             db.scalar(
                   "SELECT CODIGO_CONTA_CONTABIL FROM CONTA_CONTABIL WHERE CODIGO_EMPRESA = 1"

@@ -456,10 +456,7 @@ class ParteBJanelaTest : public QObject {
     void contaELancamentoNoEcf() {
         ApuracaoFixture f{Demo{}};
         hostdb::Connection& db = f.db();
-        const int64_t aberta = db.scalar(
-                                     "SELECT MIN(ID_APURACAO_CONTABIL) FROM APURACAO_CONTABIL"
-                                     " WHERE CODIGO_EMPRESA = 1 AND DATA_FECHAMENTO IS NULL")
-                                   .asInt();
+        const int64_t aberta = f.apuracaoAberta();
         f.altera(aberta, [&] {
             auto& d = f.detalhe();
             d.pgcParametros->setCurrentIndex(kIrpj);

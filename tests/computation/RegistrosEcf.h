@@ -25,7 +25,6 @@ inline std::vector<QStringList> registros(const QString& arquivo) {
 inline std::vector<QStringList> ecf(hostdb::Connection& db, int64_t apuracao) {
     QTemporaryDir dir;
     const QString arquivo = dir.filePath("ECF.txt");
-    auto g = sped::ecf::createEcfGenerator("0010", db, nullptr);
-    g->GerarArquivoECF(arquivo.toStdString(), 1, apuracao);
+    sped::ecf::generateEcf(db, {1, apuracao, arquivo.toStdString(), "0010"});
     return registros(arquivo);
 }

@@ -83,11 +83,10 @@ class BackendParity : public ::testing::Test {
             auto version = hostdb::routines::PkgApuracaoContabil::BuscaVersaoECF(
                 *b.db, a.field(2).asDate(), std::nullopt);
             a.close();
-            auto g = sped::ecf::createEcfGenerator(version.value_or(""), *b.db, nullptr);
-            EXPECT_TRUE(g) << "no generator for layout " << version.value_or("");
-            if (!g) return {};
+            EXPECT_TRUE(sped::ecf::writesEcfLayout(version.value_or("")))
+                << "no generator for layout " << version.value_or("");
             const std::string path = dir.file(b.name + ".ecf");
-            g->GerarArquivoECF(path, company, computation);
+            sped::ecf::generateEcf(*b.db, {company, computation, path, version.value_or("")});
             files.push_back(readFile(path));
         }
         return files;

@@ -30,28 +30,6 @@ EcdError::EcdError(const std::string& original, const std::string& keptFile)
       original_(original),
       keptFile_(keptFile) {}
 
-std::string EcdRefusal::control() const {
-    switch (field_) {
-        case EcdField::Company:
-            return "DBLookupComboBox1";
-        case EcdField::Start:
-            return "cxDateEdit1";
-        case EcdField::End:
-            return "cxDateEdit2";
-        case EcdField::Branches:
-            return "MemoFilial";
-        case EcdField::Order:
-            return "Edit2";
-        case EcdField::Output:
-            return "EditCaminho";
-        case EcdField::SubstitutedHash:
-            return "edtHash";
-        case EcdField::None:
-            break;
-    }
-    return {};
-}
-
 namespace {
 
 std::string trimText(const std::string& s) {

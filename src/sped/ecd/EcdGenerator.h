@@ -41,9 +41,6 @@ class EcdRefusal : public std::runtime_error {
         : std::runtime_error(text), kind_(kind), field_(field) {}
     Kind kind() const { return kind_; }
     EcdField field() const { return field_; }
-    // The name of the ECD dialog's control for field(); kept until the dialog
-    // maps field() itself.
-    std::string control() const;
 
   private:
     Kind kind_;

@@ -75,39 +75,6 @@ std::vector<std::string> missingBlocks(const EcfHeader& h) {
     return avisos;
 }
 
-class EcfGeneratorImpl : public EcfGenerator {
-  public:
-    EcfGeneratorImpl(std::string layout, hostdb::Connection& c, EcfHost* host, EcfProgress progress)
-        : layout_(std::move(layout)), c_(c), host_(host), progress_(std::move(progress)) {}
-
-    void GerarArquivoECF(const std::string& arquivo, int64_t codigoEmpresa,
-                         int64_t idApuracao) override {
-        EcfResult r;
-        try {
-            EcfStore store;
-            if (host_) store = [this](const std::string& path) { host_->gravaArquivoECF(path); };
-            r = generateEcf(c_, {codigoEmpresa, idApuracao, arquivo, layout_}, progress_, store);
-        } catch (const EcfError& e) {
-            incompleto_ = e.keptFile();
-            e.rethrowCause();
-        }
-        if (host_) {
-            host_->mostraMensagem(false, "");
-            if (!r.notes.empty()) host_->informaAvisos(r.notes);
-            host_->informaSucesso(r.message);
-        }
-    }
-
-    const std::string& arquivoIncompleto() const override { return incompleto_; }
-
-  private:
-    std::string layout_;
-    hostdb::Connection& c_;
-    EcfHost* host_;
-    EcfProgress progress_;
-    std::string incompleto_;
-};
-
 }  // namespace
 
 bool writesEcfLayout(std::string_view layoutCode) {
@@ -181,14 +148,6 @@ EcfResult generateEcf(hostdb::Connection& c, const EcfOptions& o, const EcfProgr
     result.finalPath = target->finalPath();
     result.message = kEcfSucesso;
     return result;
-}
-
-std::unique_ptr<EcfGenerator> createEcfGenerator(std::string_view layoutCode,
-                                                 hostdb::Connection& connection, EcfHost* host,
-                                                 EcfProgress progress) {
-    if (!findEcfLayout(layoutCode)) return nullptr;
-    return std::make_unique<EcfGeneratorImpl>(std::string(layoutCode), connection, host,
-                                              std::move(progress));
 }
 
 }  // namespace sped::ecf

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -105,41 +104,6 @@ bool writesEcfLayout(std::string_view layoutCode);
 
 EcfResult generateEcf(hostdb::Connection& connection, const EcfOptions& options,
                       const EcfProgress& progress = {}, const EcfStore& store = {});
-
-// ---------------------------------------------------------------- earlier entry
-
-// What the generator asks of the window that started it, for the callers of
-// EcfGenerator below (generateEcf needs none of it). All calls come on the
-// caller's thread.
-class EcfHost {
-  public:
-    virtual ~EcfHost() = default;
-    // Shows or hides the window's progress notice (false, "" hides it).
-    virtual void mostraMensagem(bool visible, const std::string& text) = 0;
-    // The success message box: "O arquivo do SPED ECF foi gerado com sucesso!".
-    virtual void informaSucesso(const std::string& text) = 0;
-    // The result's notes, before informaSucesso, only when there are any.
-    virtual void informaAvisos(const std::vector<std::string>& avisos) = 0;
-    // The store of generateEcf.
-    virtual void gravaArquivoECF(const std::string& arquivo) = 0;
-};
-
-// One run of generateEcf reporting through an EcfHost; kept until its callers
-// take generateEcf. A failure propagates as it was raised (not as EcfError).
-class EcfGenerator {
-  public:
-    virtual ~EcfGenerator() = default;
-    virtual void GerarArquivoECF(const std::string& arquivo, int64_t codigoEmpresa,
-                                 int64_t idApuracao) = 0;
-    // After a failed run: where its partial file was kept (empty when none).
-    virtual const std::string& arquivoIncompleto() const = 0;
-};
-
-// The generator of a layout code ("0010"); nullptr when this program does not
-// write that layout. `host` may be null (nothing to notify).
-std::unique_ptr<EcfGenerator> createEcfGenerator(std::string_view layoutCode,
-                                                 hostdb::Connection& connection, EcfHost* host,
-                                                 EcfProgress progress = {});
 
 inline constexpr const char* kEcfSucesso = "O arquivo do SPED ECF foi gerado com sucesso!";
 

@@ -33,8 +33,8 @@ class EcfDemo : public EcfFixture {
             *db, a.field(1).asDate(), std::nullopt);
         EXPECT_EQ(version, "0010");
         const std::string path = dir.file("demo.ecf");
-        auto g = sped::ecf::createEcfGenerator(version.value_or("0010"), *db, nullptr);
-        g->GerarArquivoECF(path, a.field(0).asInt(), computation_);
+        sped::ecf::generateEcf(*db,
+                               {a.field(0).asInt(), computation_, path, version.value_or("0010")});
         return records(readFile(path));
     }
 

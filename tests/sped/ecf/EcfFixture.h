@@ -62,11 +62,21 @@ class EcfFixture : public EcdFixture {
         return records(readFile(path));
     }
 
-    // The whole file through the generator of layout 0010.
-    std::vector<Record> generateEcf(sped::ecf::EcfHost* host = nullptr) {
+    // The whole file through the front door of layout 0010. `result`, when
+    // given, receives the run's result and `stored` the bytes handed over to
+    // be stored. A failure is raised as the run raised it.
+    std::vector<Record> generateEcf(sped::ecf::EcfResult* result = nullptr,
+                                    std::string* stored = nullptr) {
         const std::string path = dir.file("ECF.txt");
-        auto g = sped::ecf::createEcfGenerator("0010", *db, host);
-        g->GerarArquivoECF(path, kCompany, kComputation);
+        sped::ecf::EcfStore store;
+        if (stored) store = [stored](const std::string& f) { *stored = readFile(f); };
+        try {
+            sped::ecf::EcfResult r =
+                sped::ecf::generateEcf(*db, {kCompany, kComputation, path, "0010"}, {}, store);
+            if (result) *result = std::move(r);
+        } catch (const sped::ecf::EcfError& e) {
+            e.rethrowCause();
+        }
         return records(readFile(path));
     }
 

@@ -1,6 +1,5 @@
-// The ECF generator as the detail window runs it, on the small company: the
-// branch list it builds, the calls back to its host on success and failure,
-// and the whole file.
+// The ECF generator on the small company: the branch list it builds, the
+// result and the store on success and failure, and the whole file.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,27 +11,6 @@
 
 namespace {
 
-// Records what the generator asks of its window.
-class HostDouble : public sped::ecf::EcfHost {
-  public:
-    std::vector<std::string> calls;
-    void mostraMensagem(bool visible, const std::string& text) override {
-        calls.push_back(std::string("mostraMensagem ") + (visible ? "true " : "false ") + text);
-    }
-    void informaSucesso(const std::string& text) override {
-        calls.push_back("informaSucesso " + text);
-    }
-    void gravaArquivoECF(const std::string& arquivo) override {
-        calls.push_back("gravaArquivoECF");
-        std::ifstream in(arquivo, std::ios::binary);
-        stored.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string stored;  // the bytes handed over to be stored
-    void informaAvisos(const std::vector<std::string>& avisos) override {
-        for (const auto& a : avisos) calls.push_back("informaAvisos " + a);
-    }
-};
-
 class EcfGenerator : public EcfFixture {
   protected:
     std::set<int64_t> branchList() {
@@ -43,7 +21,7 @@ class EcfGenerator : public EcfFixture {
     }
 };
 
-TEST_F(EcfGenerator, WholeFileAndTheWindowsCalls) {
+TEST_F(EcfGenerator, WholeFileResultAndStore) {
     // Branches: the company as another's affiliate comes in, an inactive
     // branch and an own branch marked as affiliate stay out.
     company(3, "Outra Empresa", "98.765.432/0001-10", "ISENTO", "G");
@@ -52,21 +30,21 @@ TEST_F(EcfGenerator, WholeFileAndTheWindowsCalls) {
         " ATIVO, COLIGADA) VALUES (11, 3, 1, 1, 1, 1), (12, 1, 2, 2, 0, 0), (13, 1, 3, 3, 1, 1)");
     util::GravaClausulaIn(*db, hostdb::scratch::kBranches, hostdb::Value(int64_t{99}));
 
-    HostDouble host;
-    auto recs = generateEcf(&host);
+    sped::ecf::EcfResult result;
+    std::string stored;
+    auto recs = generateEcf(&result, &stored);
     checkWholeEcf(recs);
     EXPECT_EQ(branchList(), (std::set<int64_t>{0, 10, 11}));
-    // The fixture maps no account to the referential chart: the run says
-    // which balances go without their mapping lines, before the success.
-    EXPECT_EQ(host.calls,
+    // The fixture maps no account to the referential chart: the result says
+    // which balances go without their mapping lines.
+    EXPECT_EQ(result.notes,
               (std::vector<std::string>{
-                  "gravaArquivoECF", "mostraMensagem false ",
-                  "informaAvisos Bloco K: contas patrimoniais sem conta referencial em vigor "
+                  "Bloco K: contas patrimoniais sem conta referencial em vigor "
                   "(registro K155 sem o K156 que o leiaute exige): 1.1.01, 3.1.",
-                  "informaAvisos Bloco K: contas de resultado sem conta referencial válida no "
-                  "período (registro K355 sem o K356 que o leiaute exige): 4.1.01, 4.2.01.",
-                  std::string("informaSucesso ") + sped::ecf::kEcfSucesso}));
-    EXPECT_EQ(host.stored, readFile(dir.file("ECF.txt")));
+                  "Bloco K: contas de resultado sem conta referencial válida no "
+                  "período (registro K355 sem o K356 que o leiaute exige): 4.1.01, 4.2.01."}));
+    EXPECT_EQ(result.message, sped::ecf::kEcfSucesso);
+    EXPECT_EQ(stored, readFile(dir.file("ECF.txt")));
 
     // Block order and the layout's code.
     std::string blocks;
@@ -74,12 +52,13 @@ TEST_F(EcfGenerator, WholeFileAndTheWindowsCalls) {
         if (blocks.empty() || blocks.back() != r[0][0]) blocks += r[0][0];
     EXPECT_EQ(blocks, "0JKLMVWY9");
     EXPECT_EQ(recs[0][2], "0010");
-    EXPECT_EQ(sped::ecf::createEcfGenerator("0009", *db, &host), nullptr);
+    EXPECT_TRUE(sped::ecf::writesEcfLayout("0010"));
+    EXPECT_FALSE(sped::ecf::writesEcfLayout("0009"));
 }
 
-// What the file cannot say goes to the window before the success message:
-// the blocks a presumed-profit form needs that this program does not write.
-TEST_F(EcfGenerator, NoticesComeBeforeTheSuccessMessage) {
+// What the file cannot say is in the result's notes: the blocks a
+// presumed-profit form needs that this program does not write.
+TEST_F(EcfGenerator, NotesNameTheBlocksNotWritten) {
     const struct {
         int forma;
         const char* tribPer;
@@ -91,23 +70,18 @@ TEST_F(EcfGenerator, NoticesComeBeforeTheSuccessMessage) {
         SetUp();
         exec("UPDATE APURACAO_CONTABIL SET ECF_FORMA_TRIBUTACAO = " + std::to_string(c.forma) +
              ", ECF_FORMA_TRIB_PER = '" + c.tribPer + "' WHERE ID_APURACAO_CONTABIL = 1");
-        HostDouble host;
-        auto recs = generateEcf(&host);
+        sped::ecf::EcfResult result;
+        auto recs = generateEcf(&result);
         checkWholeEcf(recs);
-        std::vector<std::string> expected = {"gravaArquivoECF", "mostraMensagem false "};
-        for (const auto& b : c.blocks) expected.push_back("informaAvisos bloco " + b);
-        expected.push_back(std::string("informaSucesso ") + sped::ecf::kEcfSucesso);
-        // The notices of missing blocks by the block they name (the fixture's
-        // accounts have no referential codes, which block K notices too).
-        std::vector<std::string> calls;
-        for (const auto& call : host.calls) {
-            const auto at = call.find("gera o bloco ");
-            if (call.rfind("informaAvisos ", 0) != 0)
-                calls.push_back(call);
-            else if (at != std::string::npos)
-                calls.push_back("informaAvisos bloco " + call.substr(at + 13, 1));
+        EXPECT_EQ(result.message, sped::ecf::kEcfSucesso);
+        // The notes of missing blocks by the block they name (the fixture's
+        // accounts have no referential codes, which block K notes too).
+        std::vector<std::string> blocks;
+        for (const auto& note : result.notes) {
+            const auto at = note.find("gera o bloco ");
+            if (at != std::string::npos) blocks.push_back(note.substr(at + 13, 1));
         }
-        EXPECT_EQ(calls, expected) << c.forma << c.tribPer;
+        EXPECT_EQ(blocks, c.blocks) << c.forma << c.tribPer;
         // Presumed and arbitrated forms keep no LALUR: block M is empty.
         EXPECT_EQ(only(recs, "M001")[0][1], c.forma <= 4 ? "0" : "1") << c.forma;
     }
@@ -118,14 +92,14 @@ TEST_F(EcfGenerator, NoticesComeBeforeTheSuccessMessage) {
 // with 0000 is a failure, never announced as a success nor stored.
 TEST_F(EcfGenerator, AFileTheLayoutRejectsIsNoSuccess) {
     exec("UPDATE CEP SET CODIGO_CIDADE = NULL");
-    HostDouble host;
+    std::string stored;
     try {
-        generateEcf(&host);
+        generateEcf(nullptr, &stored);
         ADD_FAILURE() << "no failure";
     } catch (const sped::SpedStructureError& e) {
         EXPECT_EQ(e.line(), 1);
     }
-    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(stored.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.file("ECF.txt")));
 }
 
@@ -138,24 +112,29 @@ TEST_F(EcfGenerator, AFailureKeepsThePreviousFileAndStoresNothing) {
     }
     // Block Y cannot read its table: blocks 0 to W are in the partial file.
     exec("DROP TABLE APURACAO_CONTABIL_SOCIOS");
-    HostDouble host;
-    auto g = sped::ecf::createEcfGenerator("0010", *db, &host);
-    EXPECT_ANY_THROW(g->GerarArquivoECF(dir.file("ECF.txt"), kCompany, kComputation));
-    EXPECT_TRUE(host.calls.empty());
+    int stores = 0;
+    auto store = [&](const std::string&) { ++stores; };
+    sped::ecf::EcfOptions o{kCompany, kComputation, dir.file("ECF.txt"), "0010"};
+    std::string kept;
+    try {
+        sped::ecf::generateEcf(*db, o, {}, store);
+        ADD_FAILURE() << "no failure";
+    } catch (const sped::ecf::EcfError& e) {
+        kept = e.keptFile();
+    }
+    EXPECT_EQ(stores, 0);
     EXPECT_EQ(readFile(dir.file("ECF.txt")), "anterior");
-    EXPECT_EQ(g->arquivoIncompleto(), dir.file("ECF.txt.incompleto"));
-    auto recs = records(readFile(g->arquivoIncompleto()));
+    EXPECT_EQ(kept, dir.file("ECF.txt.incompleto"));
+    auto recs = records(readFile(kept));
     ASSERT_FALSE(recs.empty());
     EXPECT_EQ(recs.front()[0], "0000");
     EXPECT_EQ(recs.back(), (Record{"W990", "2"}));
     EXPECT_TRUE(only(recs, "9999").empty());
 
     // A path that cannot be created stops before anything: nothing to store.
-    HostDouble none;
-    g = sped::ecf::createEcfGenerator("0010", *db, &none);
-    EXPECT_THROW(g->GerarArquivoECF(dir.file("no/such/folder/ECF.txt"), kCompany, kComputation),
-                 std::runtime_error);
-    EXPECT_TRUE(none.calls.empty());
+    o.fileName = dir.file("no/such/folder/ECF.txt");
+    EXPECT_THROW(sped::ecf::generateEcf(*db, o, {}, store), std::runtime_error);
+    EXPECT_EQ(stores, 0);
 }
 
 }  // namespace

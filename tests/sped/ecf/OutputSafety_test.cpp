@@ -25,19 +25,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class HostDouble : public sped::ecf::EcfHost {
+// Records what a run hands over to be stored.
+class StoreDouble {
   public:
-    void mostraMensagem(bool, const std::string&) override {}
-    void informaSucesso(const std::string&) override { succeeded = true; }
-    void informaAvisos(const std::vector<std::string>&) override {}
-    void gravaArquivoECF(const std::string& arquivo) override {
-        std::ifstream in(arquivo, std::ios::binary);
-        stored.assign(std::istreambuf_iterator<char>(in), {});
-        ++stores;
+    sped::ecf::EcfStore store() {
+        return [this](const std::string& arquivo) {
+            std::ifstream in(arquivo, std::ios::binary);
+            stored.assign(std::istreambuf_iterator<char>(in), {});
+            ++stores;
+        };
     }
     std::string stored;
     int stores = 0;
-    bool succeeded = false;
 };
 
 // A small tmpfs for the full-disk cases (needs the right to mount).
@@ -76,6 +75,10 @@ class SmallDisk {
 
 class OutputSafety : public EcfFixture {
   protected:
+    // One ECF run of the fixture's computation into `out`.
+    sped::ecf::EcfResult runEcf(hostdb::Connection& c, const std::string& out, StoreDouble& s) {
+        return sped::ecf::generateEcf(c, {kCompany, kComputation, out, "0010"}, {}, s.store());
+    }
     bool onSqlite() const { return !location().sqlitePath.empty(); }
     std::string complete(const std::string& text) {
         auto recs = records(text);
@@ -105,9 +108,8 @@ TEST_F(OutputSafety, TheDatabaseIsNeverTheOutput) {
             EXPECT_NE(std::string(e.what()).find("é o banco de dados em uso"), std::string::npos)
                 << e.what();
         }
-        HostDouble host;
-        auto g = sped::ecf::createEcfGenerator("0010", *db, &host);
-        EXPECT_THROW(g->GerarArquivoECF(out, kCompany, kComputation), std::runtime_error);
+        StoreDouble host;
+        EXPECT_THROW(runEcf(*db, out, host), sped::ecf::EcfRefusal);
         EXPECT_EQ(host.stores, 0);
     }
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM APURACAO_CONTABIL").asInt(), 1);
@@ -180,9 +182,8 @@ TEST_F(OutputSafety, PlantedLinksAreNeverWrittenThrough) {
           std::string("ECF.txt"), std::string("ECF.txt.incompleto")})
         fs::create_symlink(victim, dir.file(name));
     sped::ecd::generateEcd(*db, options());
-    HostDouble host;
-    sped::ecf::createEcfGenerator("0010", *db, &host)
-        ->GerarArquivoECF(dir.file("ECF.txt"), kCompany, kComputation);
+    StoreDouble host;
+    runEcf(*db, dir.file("ECF.txt"), host);
     EXPECT_EQ(readFile(victim), "secret");
     for (const char* name : {"ECD.txt", "ECF.txt"}) {
         EXPECT_FALSE(fs::is_symlink(dir.file(name))) << name;
@@ -207,14 +208,15 @@ TEST_F(OutputSafety, FullDiskLosesNothing) {
         std::ofstream(folder + "/ECD.txt") << "anterior";
     }
     disk.leave(0);
-    HostDouble host;
-    auto g = sped::ecf::createEcfGenerator("0010", *db, &host);
-    EXPECT_THROW(g->GerarArquivoECF(folder + "/ECF.txt", kCompany, kComputation),
-                 std::runtime_error);
+    StoreDouble host;
+    try {
+        runEcf(*db, folder + "/ECF.txt", host);
+        ADD_FAILURE() << "a full disk was no failure";
+    } catch (const sped::ecf::EcfError& e) {
+        EXPECT_EQ(e.keptFile(), folder + "/ECF.txt.incompleto");
+    }
     EXPECT_EQ(host.stores, 0);
-    EXPECT_FALSE(host.succeeded);
     EXPECT_EQ(readFile(folder + "/ECF.txt"), "anterior");
-    EXPECT_EQ(g->arquivoIncompleto(), folder + "/ECF.txt.incompleto");
 
     // Room for the work file but not for its stamped copy.
     fs::remove(folder + "/filler");
@@ -340,10 +342,13 @@ TEST_F(OutputSafety, ASecondGenerationOfOneComputationIsRefused) {
         EXPECT_FALSE(fs::exists(dir.file("ECD.txt")));
         auto ecf = hostdb::tryExclusive(*other, sped::kEcfGeneration, kComputation);
         ASSERT_NE(ecf, nullptr);
-        HostDouble host;
-        EXPECT_THROW(sped::ecf::createEcfGenerator("0010", *db, &host)
-                         ->GerarArquivoECF(dir.file("ECF.txt"), kCompany, kComputation),
-                     std::runtime_error);
+        StoreDouble host;
+        try {
+            runEcf(*db, dir.file("ECF.txt"), host);
+            ADD_FAILURE() << "not refused";
+        } catch (const sped::ecf::EcfRefusal& e) {
+            EXPECT_EQ(e.kind(), sped::ecf::EcfRefusal::Kind::Busy);
+        }
         EXPECT_EQ(host.stores, 0);
     }
     sped::ecd::generateEcd(*db, options());
