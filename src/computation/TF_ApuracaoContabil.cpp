@@ -168,7 +168,8 @@ void TF_ApuracaoContabil::FormShow() {
     TF_EntryGrid5::FormShow();
     v_ultima_apuracao = 0;
     if (!F_ApuracaoContabilDetalhe)
-        F_ApuracaoContabilDetalhe = new TF_ApuracaoContabilDetalhe(*this);
+        F_ApuracaoContabilDetalhe = new TF_ApuracaoContabilDetalhe(
+            OrigemDetalhe{Data_Base, MainTable, Q_Empresa, MASK_CPF, MASK_CNPJ, v_ultima_apuracao});
 
     // The grid takes the keys: in the company combo one arrow key would switch
     // the company.

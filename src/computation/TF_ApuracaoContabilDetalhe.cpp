@@ -24,7 +24,6 @@
 #include "computation/AbaY600.h"
 #include "computation/Controles.h"
 #include "computation/PainelSimNao.h"
-#include "computation/TF_ApuracaoContabil.h"
 #include "computation/services/ApuracaoFechada.h"
 #include "framework/DBCheckBox.h"
 #include "framework/DBDateEdit.h"
@@ -83,7 +82,7 @@ QString mascaraAlfanumerica(QString mascara) {
 
 }  // namespace
 
-TF_ApuracaoContabilDetalhe::TF_ApuracaoContabilDetalhe(TF_ApuracaoContabil& lista, QWidget* parent)
+TF_ApuracaoContabilDetalhe::TF_ApuracaoContabilDetalhe(const OrigemDetalhe& lista, QWidget* parent)
     : TF_DetailGrid5(parent),
       consultas(lista.Data_Base),
       lista_(lista),

@@ -4,6 +4,7 @@
 
 #include "computation/ApuracaoRegras.h"
 #include "computation/ConsultasDetalhe.h"
+#include "computation/OrigemDetalhe.h"
 #include "computation/TF_ExportacaoECD_90.h"
 #include "framework/TF_DetailGrid5.h"
 #include "hostdb/StoredFile.h"
@@ -31,14 +32,13 @@ class AbaLancamentosExtemporaneos;
 class AbaY600;
 class AbaIrpjCsll;
 class PainelSimNao;
-class TF_ApuracaoContabil;
 
 // Detail window of one computation. It owns no copy of the record: every
 // control is bound to the list window's MainTable, which it edits in place.
 class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5, public ChamadorECD {
     Q_OBJECT
   public:
-    explicit TF_ApuracaoContabilDetalhe(TF_ApuracaoContabil& lista, QWidget* parent = nullptr);
+    explicit TF_ApuracaoContabilDetalhe(const OrigemDetalhe& lista, QWidget* parent = nullptr);
     ~TF_ApuracaoContabilDetalhe() override;
 
     // Operations other windows call.
@@ -163,7 +163,7 @@ class TF_ApuracaoContabilDetalhe : public framework::TF_DetailGrid5, public Cham
     void preparaLalurLacs();
     void preparaY600();
 
-    TF_ApuracaoContabil& lista_;
+    OrigemDetalhe lista_;
     hostdb::Dataset& apuracao_;
     QString NewDataInicial, OldDataInicial;
     bool apFechada = false;

@@ -18,7 +18,6 @@
 #include "computation/AbaFechamento.h"
 #include "computation/CaminhoArquivo.h"
 #include "computation/Controles.h"
-#include "computation/TF_ApuracaoContabil.h"
 #include "computation/TF_ApuracaoContabilDetalhe.h"
 #include "computation/services/ArquivoGerado.h"
 #include "computation/services/OpcoesGeracao.h"
