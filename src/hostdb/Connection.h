@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostdb/Value.h"
@@ -64,12 +65,15 @@ class Connection {
     virtual void registerFunction(const std::string& name, int argCount, SqlFunction fn) = 0;
 
     // Another session on the same database, for reading beside this one (it
-    // sees committed data only, and no session tables or functions); nullptr
-    // when the database cannot have one (an in-memory database).
-    virtual std::unique_ptr<Connection> openReader() const { return nullptr; }
+    // sees committed data only, and no session tables or functions), with
+    // this session's state (company, user, language); nullptr when the
+    // database cannot have one (an in-memory database). Throws when it can
+    // but opening fails.
+    virtual std::unique_ptr<Connection> openReader() const = 0;
     // Asks the statement running on this connection, from another thread, to
-    // stop soon with an error (a long sort included).
-    virtual void interrupt() {}
+    // stop soon with an error (a long sort included). Every backend must
+    // honour it: a run being abandoned waits for its second thread.
+    virtual void interrupt() = 0;
 
     SessionState& session() { return session_; }
     const SessionState& session() const { return session_; }
@@ -94,6 +98,12 @@ class TransactionScope {
   public:
     explicit TransactionScope(Connection& c) : c_(c), owns_(!c.inTransaction()) {
         if (owns_) c_.startTransaction();
+    }
+    // The same, but an owned transaction is opened by `begin(c)` (a read
+    // snapshot, say) instead of a plain one.
+    template <class Begin>
+    TransactionScope(Connection& c, Begin&& begin) : c_(c), owns_(!c.inTransaction()) {
+        if (owns_) std::forward<Begin>(begin)(c_);
     }
     ~TransactionScope() {
         if (owns_ && !done_ && c_.inTransaction()) {

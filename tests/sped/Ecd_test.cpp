@@ -11,6 +11,7 @@
 
 #include "EcdFixture.h"
 #include "hostdb/StoredFile.h"
+#include "hostdb/sqlite/SqliteConnection.h"
 #include "sped/StructureCheck.h"
 #include "sped/ecd/EcdFiles.h"
 #include "sped/ecd/EcdStructure.h"
@@ -594,15 +595,29 @@ TEST_F(EcdFixture, AnyFinalNameLeavesOnlyTheFinalFile) {
     EXPECT_EQ(ecdFiles, 1);  // neither the work nor the stamped file is left
 }
 
-// Started inside the caller's transaction, the run writes the journal on the
-// caller's session: an entry the caller has not committed yet is in I200 and
-// I250 like the others, with the block counts agreeing (a second session would
-// not see it).
-TEST_F(EcdFixture, InsideTheCallersTransactionTheJournalSeesItsEntries) {
+// Started inside the caller's transaction, the run joins it and ends nothing
+// of it: the transaction is still open afterwards and a rollback takes the
+// caller's entry away again. The file is the one a run of its own writes (the
+// DRE balances of J150 read back inside the caller's transaction), and the
+// journal, written on the caller's session, has the caller's uncommitted entry
+// in I200 and I250 with the block counts agreeing (a second session would not
+// see it).
+TEST_F(EcdFixture, InsideTheCallersTransactionTheRunCommitsNothing) {
+    const std::string alone = readFile(sped::ecd::generateEcd(*db, options()).finalPath);
+    ASSERT_FALSE(only(records(alone), "J150").empty());
+
     db->startTransaction();
+    EXPECT_EQ(readFile(sped::ecd::generateEcd(*db, options()).finalPath), alone);
+    EXPECT_TRUE(db->inTransaction());
+
     entry(300, hostdb::Date(2024, 8, 5), 0, {{3, 'D', 70.0, 0}, {12, 'C', 70.0, 0}});
     auto recs = generate();
+    EXPECT_TRUE(db->inTransaction());
     if (db->inTransaction()) db->rollback();
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM LANCAMENTO_CONTABIL WHERE ID_LANCAMENTO_CONTABIL"
+                         " = 300")
+                  .asInt(),
+              0);
     checkWholeFile(recs);
     auto i200 = only(recs, "I200");
     ASSERT_EQ(i200.size(), 4u);
@@ -611,6 +626,30 @@ TEST_F(EcdFixture, InsideTheCallersTransactionTheJournalSeesItsEntries) {
     for (const auto& r : only(recs, "I250"))
         if (r[3] == "70") ++items;
     EXPECT_EQ(items, 2);
+}
+
+// A second session that cannot be opened leaves the journal to this session:
+// the file is the same, and the run's notes say why it was written in turn.
+TEST_F(EcdFixture, NoSecondSessionIsToldInTheNotes) {
+    if (location().sqlitePath.empty()) GTEST_SKIP() << "a session of a server opens its own";
+    const std::string alone = readFile(sped::ecd::generateEcd(*db, options()).finalPath);
+    class NoReader : public hostdb::SqliteConnection {
+      public:
+        using SqliteConnection::SqliteConnection;
+        std::unique_ptr<hostdb::Connection> openReader() const override {
+            throw std::runtime_error("limite de conexões atingido");
+        }
+    };
+    NoReader c(location().sqlitePath);
+    hostdb::prepareDatabase(c);
+    c.session() = db->session();
+    auto result = sped::ecd::generateEcd(c, options());
+    EXPECT_EQ(readFile(result.finalPath), alone);
+    EXPECT_EQ(result.notes,
+              std::vector<std::string>{
+                  "Não foi possível abrir uma segunda sessão do banco de dados para gravar o "
+                  "diário (I200/I250) em paralelo; ele foi gravado em sequência, nesta sessão. "
+                  "Motivo: limite de conexões atingido"});
 }
 
 // A completed copy that fails the structural check never replaces the final

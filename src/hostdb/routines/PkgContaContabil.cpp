@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostdb/Query.h"
+#include "hostdb/ScratchKeys.h"
 #include "hostdb/routines/RoutineSupport.h"
 
 namespace hostdb::routines::PkgContaContabil {
@@ -232,7 +233,8 @@ void SALDO_CONTA_DRE(Connection& c, const Date& inicio, const Date& fim, int64_t
         return accounts[a].cls.value_or("") < accounts[b].cls.value_or("");
     });
 
-    Query clear(c, "DELETE FROM CLAUSULA_IN WHERE CHAVE IN (20, 21) AND DATA = :MARCA");
+    Query clear(c, "DELETE FROM CLAUSULA_IN WHERE CHAVE IN (:FINAL, :INICIAL) AND DATA = :MARCA");
+    clear.bind("FINAL", scratch::kDreFinal).bind("INICIAL", scratch::kDreInitial);
     Query movement(c, kDreMovement);
     ScratchRows insert(c);
     Query zeros(c, kDreZero);
@@ -268,14 +270,17 @@ void SALDO_CONTA_DRE(Connection& c, const Date& inicio, const Date& fim, int64_t
     };
     for (const Date& d : closings) {
         clear.bind("MARCA", d).execute();
-        write(20, d, d);
+        write(scratch::kDreFinal, d, d);
         previous.bind("EMPRESA", empresa).bind("DIA", d).open();
         Value before = previous.eof() ? Value() : previous.field(0);
         previous.close();
         if (before.isNull()) {
-            zeros.bind("CHAVE", 21).bind("MARCA", d).bind("EMPRESA", empresa).execute();
+            zeros.bind("CHAVE", scratch::kDreInitial)
+                .bind("MARCA", d)
+                .bind("EMPRESA", empresa)
+                .execute();
         } else {
-            write(21, before.asDate(), d);
+            write(scratch::kDreInitial, before.asDate(), d);
         }
     }
 }

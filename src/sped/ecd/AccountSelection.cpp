@@ -101,17 +101,16 @@ void prepareLists(EcdContext& ctx) {
             if (a->parentCls) found.push_back(*a->parentCls);
         ctx.sets.parents5.insert(found.begin(), found.end());
     }
-    // DRE balances of every J005 row, each followed by a commit; the J150
-    // accounts join key 5.
+    // DRE balances of every J005 row; the J150 accounts join key 5. The
+    // routine's rows stay in the run's transaction (the session's own scratch
+    // lists): the run commits nothing of a caller's.
     if (ctx.layout.dreBalances) {
-        ctx.lists.clear(kDreFinal);
-        ctx.lists.clear(kDreInitial);
+        ctx.lists.clear(hostdb::scratch::kDreFinal);
+        ctx.lists.clear(hostdb::scratch::kDreInitial);
         auto j150 = j150Accounts(ctx);
         for (const J005Row& row : j005Rows(ctx)) {
             hostdb::routines::PkgContaContabil::SALDO_CONTA_DRE(ctx.c, row.inicio, row.fim,
                                                                 ctx.company);
-            // The run's own snapshot goes on to the end of the file.
-            if (ctx.c.inTransaction() && !ctx.inSnapshot) ctx.c.commit();
             for (const Account* a : j150) ctx.sets.parents5.insert(a->cls);
         }
     }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "hostdb/Query.h"
+#include "hostdb/ScratchKeys.h"
 #include "sped/ecd/EcdText.h"
 #include "util/Encoding.h"
 #include "util/Rotinas.h"
@@ -18,15 +19,16 @@ using hostdb::Value;
 
 void writeI300(EcdContext& ctx) {
     const BalanceIndex& bal = ctx.books.period();
-    Query q(ctx.c,
-            "SELECT S.DATA, S.CODIGO_CONTA_CONTABIL,"
-            " SUM(UNIDADES_VALOR(COALESCE(S.TOTAL_DEBITO, 0))),"
-            " SUM(UNIDADES_VALOR(COALESCE(S.TOTAL_CREDITO, 0)))"
-            " FROM SALDO_CONTA S JOIN CONTA_CONTABIL C"
-            "  ON C.CODIGO_CONTA_CONTABIL = S.CODIGO_CONTA_CONTABIL"
-            " WHERE C.CODIGO_EMPRESA = :E AND S.DATA >= :S AND S.DATA < :F1"
-            " AND COALESCE(S.ID_FILIAL, 0) IN (SELECT CAST(NUMERO AS BIGINT) FROM CLAUSULA_IN "
-            "WHERE CHAVE = 3)"
+    Query q(
+        ctx.c,
+        "SELECT S.DATA, S.CODIGO_CONTA_CONTABIL,"
+        " SUM(UNIDADES_VALOR(COALESCE(S.TOTAL_DEBITO, 0))),"
+        " SUM(UNIDADES_VALOR(COALESCE(S.TOTAL_CREDITO, 0)))"
+        " FROM SALDO_CONTA S JOIN CONTA_CONTABIL C"
+        "  ON C.CODIGO_CONTA_CONTABIL = S.CODIGO_CONTA_CONTABIL"
+        " WHERE C.CODIGO_EMPRESA = :E AND S.DATA >= :S AND S.DATA < :F1"
+        " AND " +
+            hostdb::scratch::inIntegerList("COALESCE(S.ID_FILIAL, 0)", hostdb::scratch::kBranches) +
             " GROUP BY S.DATA, S.CODIGO_CONTA_CONTABIL ORDER BY S.DATA");
     q.bind("E", ctx.company).bind("S", ctx.s).bind("F1", ctx.e.addDays(1));
     std::optional<Date> day;
@@ -147,12 +149,14 @@ void writeI500(EcdContext& ctx) {
     }
 
     // The ledger balance covers the branch selection list (key 1 mirrors it).
-    ctx.lists.clear(kLedgerBranchList);
+    ctx.lists.clear(hostdb::scratch::kLedgerBranches);
     ctx.c.execute(
-        "INSERT INTO CLAUSULA_IN (CHAVE, NUMERO) SELECT 1, NUMERO FROM CLAUSULA_IN"
-        " WHERE CHAVE = 3");
+        "INSERT INTO CLAUSULA_IN (CHAVE, NUMERO) SELECT :COPIA, NUMERO FROM CLAUSULA_IN"
+        " WHERE CHAVE = :ORIGEM",
+        {{"COPIA", hostdb::scratch::kLedgerBranches}, {"ORIGEM", hostdb::scratch::kBranches}});
     util::ClausulaInPronta(ctx.c);
-    BalanceIndex ledger(ctx.c, {ctx.company}, ctx.e.addDays(1), ctx.e, kLedgerBranchList);
+    BalanceIndex ledger(ctx.c, {ctx.company}, ctx.e.addDays(1), ctx.e,
+                        hostdb::scratch::kLedgerBranches);
 
     Query q(ctx.c,
             "SELECT I.CODIGO_CONTA_CONTABIL, L.DATA, I.CODIGO_OBJETO_CUSTO,"

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "hostdb/Query.h"
+#include "hostdb/ScratchKeys.h"
 #include "hostdb/routines/Formatacao.h"
 #include "sped/ecd/EcdText.h"
 #include "util/Encoding.h"
@@ -83,7 +84,8 @@ void writeBlock0(EcdContext& ctx) {
              " JOIN EMPRESA E2 ON TRIM(E2.CGC) = TRIM(EF.CGC)"
              "  AND TRIM(E2.INSCRICAO_ESTADUAL) = TRIM(EF.INSCRICAO_ESTADUAL)"
              " WHERE F.CODIGO_EMPRESA = :E AND F.ATIVO = 1 AND F.COLIGADA = 0"
-             " AND F.ID_FILIAL IN (SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = 3)");
+             " AND " +
+                 hostdb::scratch::inList("F.ID_FILIAL", hostdb::scratch::kBranches));
     r7.bind("E", ctx.company);
     std::set<std::pair<std::string, std::string>> seen;
     for (r7.open(); !r7.eof(); r7.next()) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "hostdb/Query.h"
+#include "hostdb/ScratchKeys.h"
 #include "sped/ReferentialMap.h"
 #include "sped/ecd/EcdText.h"
 #include "sped/ecd/ItemHistories.h"
@@ -51,9 +52,11 @@ void writeI012(EcdContext& ctx) {
                    " AND (C.CODIGO_EMPRESA = :E OR C.CODIGO_EMPRESA IN"
                    "  (SELECT F.CODIGO_EMPRESA_FILIAL FROM FILIAL F WHERE F.CODIGO_EMPRESA = :E"
                    "   AND F.ATIVO = 1 AND F.COLIGADA = 0"
-                   "   AND F.ID_FILIAL IN (SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = 3)))"
-                   " AND (:ORIGEM = '' OR C.ORIGEM_ANALITICA = :ORIGEM)"
-                   " ORDER BY C.CLASSIFICACAO");
+                   "   AND " +
+                       hostdb::scratch::inList("F.ID_FILIAL", hostdb::scratch::kBranches) +
+                       "))"
+                       " AND (:ORIGEM = '' OR C.ORIGEM_ANALITICA = :ORIGEM)"
+                       " ORDER BY C.CLASSIFICACAO");
     int numOrd = 0;
     for (int box = 0; box < 12; ++box) {
         if (!ctx.o.natures[box]) continue;
@@ -307,7 +310,8 @@ void writeBlockI(EcdContext& ctx, JournalHandOff& journal) {
 JournalScope journalScope(EcdContext& ctx) {
     JournalScope scope{ctx.company, ctx.s, ctx.e, std::nullopt, {}, ctx.itemPrefix()};
     if (ctx.layout.lateEntries) scope.lateComputation = ctx.o.computationId;
-    Query q(ctx.c, "SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = 3");
+    Query q(ctx.c, "SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = :CHAVE");
+    q.bind("CHAVE", hostdb::scratch::kBranches);
     for (q.open(); !q.eof(); q.next()) scope.branches.insert(q.field(0).asInt());
     return scope;
 }

@@ -62,8 +62,8 @@ void writeStatements(EcdContext& ctx) {
                 ctx.put(l);
             }
         }
-        auto finals = dreValues(kDreFinal, row.encerramento);
-        auto initials = dreValues(kDreInitial, row.encerramento);
+        auto finals = dreValues(hostdb::scratch::kDreFinal, row.encerramento);
+        auto initials = dreValues(hostdb::scratch::kDreInitial, row.encerramento);
         int nuOrdem = 0;
         for (const Account* a : j150) {
             Decimal fin = finals.count(a->cls) ? finals[a->cls] : Decimal();

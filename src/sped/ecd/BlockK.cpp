@@ -120,9 +120,10 @@ void writeBlockK(EcdContext& ctx) {
         eliminated[el.field(0).asInt()].push_back(
             {el.field(1).asInt(), trimmed(el.field(2).asString()), amountOf(el.field(3)).rounded(2),
              trimmed(el.field(4).asString())});
-    BalanceIndex ownAtEnd(ctx.c, {ctx.company}, ctx.e.addDays(1), ctx.e, kBranchList);
+    BalanceIndex ownAtEnd(ctx.c, {ctx.company}, ctx.e.addDays(1), ctx.e,
+                          hostdb::scratch::kBranches);
     BalanceIndex mappedAtEnd(ctx.c, ctx.consolidatedCompanies, ctx.e.addDays(1), ctx.e,
-                             kConsolidatedList);
+                             hostdb::scratch::kConsolidatedBranches);
     const std::string parte = ctx.text(ctx.apuracao, "CODIGO_EMPRESA");
     for (const Account& a : ctx.chart->accounts()) {
         if (a.synthetic || a.grupo < 1 || a.grupo > 4) continue;

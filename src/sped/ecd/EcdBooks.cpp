@@ -4,6 +4,7 @@
 #include <set>
 
 #include "hostdb/Query.h"
+#include "hostdb/ScratchKeys.h"
 
 namespace sped::ecd {
 
@@ -12,8 +13,6 @@ using hostdb::Query;
 
 namespace {
 // Keys of the scratch lists the balances are read with (see EcdContext.h).
-constexpr int kBranchListKey = 3;
-constexpr int kConsolidatedListKey = 4;
 }  // namespace
 
 std::vector<BalanceIndex::Period> EcdBooks::months() const {
@@ -76,7 +75,7 @@ void EcdBooks::loadPieces() {
     std::vector<BalanceIndex::Period> periods;
     for (size_t i = 0; i + 1 < cuts_.size(); ++i)
         periods.push_back({cuts_[i], cuts_[i + 1].addDays(-1)});
-    pieces_ = BalanceIndex::consecutive(c_, {company_}, periods, kBranchListKey);
+    pieces_ = BalanceIndex::consecutive(c_, {company_}, periods, hostdb::scratch::kBranches);
     for (size_t i = 0; i < pieces_.size(); ++i)
         moveLateEntries(pieces_[i], periods[i].start, periods[i].end);
 }
@@ -95,7 +94,7 @@ const BalanceIndex& EcdBooks::span(const Date& start, const Date& end,
         own = std::make_unique<BalanceIndex>(BalanceIndex::merged(pieces_, *from, *to));
     else {
         own = std::make_unique<BalanceIndex>(c_, std::vector<int64_t>{company_}, start, end,
-                                             kBranchListKey);
+                                             hostdb::scratch::kBranches);
         moveLateEntries(*own, start, end);
     }
     return *own;
@@ -116,7 +115,7 @@ const BalanceIndex& EcdBooks::year(const Date& start, const Date& end,
 const BalanceIndex& EcdBooks::consolidated() {
     if (!consPeriod_)
         consPeriod_ = std::make_unique<BalanceIndex>(c_, consolidatedCompanies_, s_, e_,
-                                                     kConsolidatedListKey);
+                                                     hostdb::scratch::kConsolidatedBranches);
     return *consPeriod_;
 }
 
@@ -124,7 +123,8 @@ const BalanceIndex& EcdBooks::before(const Date& d, std::optional<BalanceIndex>&
     loadPieces();
     auto cut = cutAt(d);
     if (!cut || *cut >= pieces_.size()) {
-        single.emplace(c_, std::vector<int64_t>{company_}, d, d.addDays(-1), kBranchListKey);
+        single.emplace(c_, std::vector<int64_t>{company_}, d, d.addDays(-1),
+                       hostdb::scratch::kBranches);
         moveLateEntries(*single, d, d.addDays(-1));
     }
     return single ? *single : pieces_[*cut];

@@ -11,6 +11,7 @@
 
 #include "hostdb/Connection.h"
 #include "hostdb/Date.h"
+#include "hostdb/ScratchKeys.h"
 #include "sped/BalanceIndex.h"
 #include "sped/Chart.h"
 #include "sped/SpedRecord.h"
@@ -23,19 +24,11 @@
 
 namespace sped::ecd {
 
-// Keys of the scratch lists (CLAUSULA_IN).
-constexpr int kLedgerBranchList = 1;
-constexpr int kBranchList = 3;
-constexpr int kConsolidatedList = 4;
-constexpr int kDreFinal = 20;
-constexpr int kDreInitial = 21;
-
 // Items of a selected branch (the head office is 0 in the list). The list is
 // read as integers: PostgreSQL would otherwise turn every item's branch into
 // a numeric to compare it (a quarter of the time of a balance read).
-inline constexpr const char* kInBranchList =
-    "COALESCE(I.ID_FILIAL, 0) IN (SELECT CAST(NUMERO AS BIGINT) FROM CLAUSULA_IN WHERE CHAVE = "
-    "3)";
+inline const std::string kInBranchList =
+    hostdb::scratch::inIntegerList("COALESCE(I.ID_FILIAL, 0)", hostdb::scratch::kBranches);
 
 // The session's scratch lists (CLAUSULA_IN) by key.
 class ScratchLists {
@@ -107,8 +100,6 @@ class EcdContext {
     AccountSets sets;
     // What the user should know of the run (late entries written as ordinary ones).
     std::vector<std::string> notes;
-    // The run reads inside a snapshot of its caller's (no commit in between).
-    bool inSnapshot = false;
 
     int64_t totalLines = 0, blockILines = 0, lines9900 = 0;
 

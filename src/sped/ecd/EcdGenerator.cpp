@@ -9,6 +9,7 @@
 #include <set>
 
 #include "hostdb/Query.h"
+#include "hostdb/ScratchKeys.h"
 #include "hostdb/Sessions.h"
 #include "hostdb/routines/Formatacao.h"
 #include "hostdb/routines/PkgContaContabil.h"
@@ -75,7 +76,7 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
     for (const auto& l : o.branchLines)
         if (!l.empty()) anyText = true;
     if (anyText) {
-        lists.clear(kBranchList);
+        lists.clear(hostdb::scratch::kBranches);
         hostdb::Query q(c,
                         "SELECT ID_FILIAL FROM FILIAL WHERE CODIGO_EMPRESA = :EMPRESA"
                         " AND CODIGO_FILIAL = :CODIGO AND ATIVO = 1");
@@ -95,25 +96,25 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
                 throw EcdRefusal(EcdRefusal::Kind::Error,
                                  "Filial (" + line + ") não cadastrada para empresa informada!",
                                  EcdField::Branches);
-            lists.add(kBranchList, *id);
+            lists.add(hostdb::scratch::kBranches, *id);
         }
     }
 
     // 4. Consolidated branch list.
     if (layout->consolidatedBranchList) {
-        lists.clear(kConsolidatedList);
+        lists.clear(hostdb::scratch::kConsolidatedBranches);
         hostdb::Value cons = c.scalar(
             "SELECT ESCRITURACAO_CONSOLIDADA FROM APURACAO_CONTABIL"
             " WHERE ID_APURACAO_CONTABIL = :ID",
             {{"ID", o.computationId}});
         if (!cons.isNull() && cons.asString() == "1") {
             c.execute(
-                "INSERT INTO CLAUSULA_IN (CHAVE, NUMERO) SELECT 4, F.ID_FILIAL FROM FILIAL F"
+                "INSERT INTO CLAUSULA_IN (CHAVE, NUMERO) SELECT :CHAVE, F.ID_FILIAL FROM FILIAL F"
                 " WHERE F.ATIVO = 1 AND F.COLIGADA = 0 AND F.CODIGO_EMPRESA IN"
                 " (SELECT CODIGO_EMPRESA FROM ECD_EMPRESA_CONSOLIDADA"
                 "  WHERE ID_APURACAO_CONTABIL = :ID)",
-                {{"ID", o.computationId}});
-            lists.add(kConsolidatedList, int64_t{0});
+                {{"ID", o.computationId}, {"CHAVE", hostdb::scratch::kConsolidatedBranches}});
+            lists.add(hostdb::scratch::kConsolidatedBranches, int64_t{0});
         }
     }
     util::ClausulaInPronta(c);
@@ -186,32 +187,33 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
     // Every read of the run sees one state of the books: a snapshot of this
     // session, shared with the journal's session when the database can
     // prove both see the same state; otherwise the journal is written in
-    // turn on this one.
+    // turn on this one. Inside a caller's transaction the run joins it and
+    // ends nothing: the caller commits or rolls back.
+    // A second session that could not be had is told in the run's notes:
+    // the file is the same, only slower to write.
     std::unique_ptr<hostdb::Connection> reader;
-    const bool ownSnapshot = !c.inTransaction();
-    if (ownSnapshot) {
+    std::string inTurn;
+    hostdb::TransactionScope snapshot(c, [&](hostdb::Connection& s) {
         if (o.concurrentJournal) {
             try {
-                reader = c.openReader();
-            } catch (const std::exception&) {
-                reader.reset();  // no second session: written in turn
+                reader = s.openReader();
+            } catch (const std::exception& e) {
+                reader.reset();
+                inTurn =
+                    "Não foi possível abrir uma segunda sessão do banco de dados para gravar o "
+                    "diário (I200/I250) em paralelo; ele foi gravado em sequência, nesta sessão. "
+                    "Motivo: " +
+                    std::string(e.what());
             }
         }
-        if (!reader || !hostdb::startSharedSnapshot(c, *reader)) {
-            reader.reset();
-            hostdb::startSnapshot(c);
-        }
-    }
-    struct EndSnapshot {
-        hostdb::Connection& c;
-        bool own;
-        ~EndSnapshot() {
-            if (own && c.inTransaction()) try {
-                    c.commit();  // read-only but for the session's scratch lists
-                } catch (...) {
-                }
-        }
-    } endSnapshot{c, ownSnapshot};
+        if (reader && !hostdb::startSharedSnapshot(s, *reader))
+            inTurn =
+                "A segunda sessão do banco de dados não pôde ler o mesmo estado dos livros "
+                "(lançamentos gravados por outros usuários durante o início da geração); o "
+                "diário (I200/I250) foi gravado em sequência, nesta sessão.";
+        if (!inTurn.empty()) reader.reset();
+        if (!reader) hostdb::startSnapshot(s);
+    });
 
     std::unique_ptr<util::WorkFile> work;
     EcdTotals totals;
@@ -220,12 +222,13 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
     try {
         work = target->newWorkFile();
         EcdRun run(c, o, *layout, lists, *target, *work, progress);
-        if (ownSnapshot) run.useSnapshot(std::move(reader));
+        if (reader) run.useJournalReader(std::move(reader));
         run.writeFile();
         totals.totalLines = run.totalLines();
         totals.blockILines = run.blockILines();
         lines9900 = run.lines9900();
         notes = run.notes();
+        if (!inTurn.empty()) notes.push_back(inTurn);
     } catch (const std::exception& e) {
         std::string kept = work ? target->keepFailed(*work) : std::string();
         throw EcdError(e.what(), kept);
@@ -277,7 +280,7 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
     };
     // The snapshot ends first: the store is a write of its own. Inside a
     // caller's transaction the store cannot be undone alone, so it waits.
-    if (ownSnapshot && c.inTransaction()) c.commit();
+    snapshot.commit();
     const bool alongside = store && !c.inTransaction();
     if (!alongside && !verified()) return manualReplacement();
     try {

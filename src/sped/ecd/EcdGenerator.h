@@ -85,6 +85,12 @@ using EcdStore = std::function<void(const std::string& completedFile)>;
 // checks made before writing (an output that is a folder or the database
 // among them) and EcdError for anything that fails later, in which case the
 // final file is untouched and the partial one kept under a name that says so.
+//
+// The run reads in a snapshot of its own, committed before the store. Started
+// inside a caller's transaction, it joins that transaction instead, commits
+// and rolls back nothing of it (the store, when given, writes in it too), and
+// reads what the caller has written there; the journal is then written on
+// this session, since a second one would not see that.
 EcdResult generateEcd(hostdb::Connection& connection, const EcdOptions& options,
                       const EcdProgress& progress = {}, const EcdStore& store = {});
 

@@ -25,11 +25,10 @@ class EcdRun : private JournalHandOff {
     ~EcdRun() override;
     EcdRun(const EcdRun&) = delete;
     EcdRun& operator=(const EcdRun&) = delete;
-    // The run reads inside a snapshot of its caller's (no commit in between);
-    // `reader`, when given, is a second session on the same snapshot that
-    // writes the journal beside the rest of block I.
-    void useSnapshot(std::unique_ptr<hostdb::Connection> reader) {
-        ctx_->inSnapshot = true;
+    // A second session on the same snapshot as the run's, which writes the
+    // journal beside the rest of block I; without one the journal is written
+    // in turn on the run's session.
+    void useJournalReader(std::unique_ptr<hostdb::Connection> reader) {
         journalReader_ = std::move(reader);
     }
     void writeFile();

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "hostdb/Query.h"
+#include "hostdb/ScratchKeys.h"
 
 namespace sped::ecd {
 
@@ -12,8 +13,8 @@ using hostdb::Value;
 
 namespace {
 
-constexpr const char* kInBranchList =
-    "COALESCE(I.ID_FILIAL, 0) IN (SELECT CAST(NUMERO AS BIGINT) FROM CLAUSULA_IN WHERE CHAVE = 3)";
+const std::string kInBranchList =
+    hostdb::scratch::inIntegerList("COALESCE(I.ID_FILIAL, 0)", hostdb::scratch::kBranches);
 constexpr const char* kFlagged = "COALESCE(H.ENVIA_NUM_LANC_ECD, 0) = 1";
 constexpr int64_t kLargest = 999'999'999'999'999'999;  // 18 digits
 

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "hostdb/Query.h"
+#include "hostdb/ScratchKeys.h"
 #include "sped/SqlAmounts.h"
 #include "util/Rotinas.h"
 
@@ -31,8 +32,8 @@ EcfBalances::EcfBalances(hostdb::Connection& c, int64_t company, const EcfHeader
     std::vector<PeriodBalances::Account> accounts;
     accounts.reserve(chart_.accounts().size());
     for (const Account& a : chart_.accounts()) accounts.push_back({a.id, a.cls, a.ativa});
-    balances_ =
-        std::make_unique<PeriodBalances>(c, company, kEcfBranchList, edges_, std::move(accounts));
+    balances_ = std::make_unique<PeriodBalances>(c, company, hostdb::scratch::kBranches, edges_,
+                                                 std::move(accounts));
     if (edges_.size() > 1) loadResults();
 }
 

@@ -18,7 +18,6 @@ namespace sped::ecf {
 class EcfBalances;
 
 // Scratch-list key of the branches whose balances are added up (0 = head office).
-constexpr int kEcfBranchList = 3;
 
 // The computation header read with 0000 and used by the later blocks.
 struct EcfHeader {

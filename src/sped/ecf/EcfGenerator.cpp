@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostdb/Query.h"
+#include "hostdb/ScratchKeys.h"
 #include "hostdb/Sessions.h"
 #include "sped/BalanceIndex.h"  // trimmed
 #include "sped/Block9.h"
@@ -29,7 +30,7 @@ namespace {
 // Branches whose balances are added up: the company's affiliate links, its
 // own active branches, then the head office (0).
 void selectBranches(hostdb::Connection& c, int64_t company) {
-    util::LimpaClausulaIn(c, kEcfBranchList);
+    util::LimpaClausulaIn(c, hostdb::scratch::kBranches);
     hostdb::Query q(c,
                     "SELECT F.ID_FILIAL FROM FILIAL F"
                     " JOIN EMPRESA E ON E.CODIGO_EMPRESA = F.CODIGO_EMPRESA_FILIAL"
@@ -47,7 +48,7 @@ void selectBranches(hostdb::Connection& c, int64_t company) {
         query->close();
     }
     ids.push_back(0);
-    for (int64_t id : ids) util::GravaClausulaIn(c, kEcfBranchList, hostdb::Value(id));
+    for (int64_t id : ids) util::GravaClausulaIn(c, hostdb::scratch::kBranches, hostdb::Value(id));
     util::ClausulaInPronta(c);
 }
 
@@ -101,12 +102,9 @@ EcfResult generateEcf(hostdb::Connection& c, const EcfOptions& o, const EcfProgr
                          "Já existe uma geração do arquivo ECF desta apuração em andamento (outro "
                          "usuário ou outra janela). Aguarde o término e tente novamente.");
     std::unique_ptr<util::WorkFile> work = target->newWorkFile();
-    // Every read of the run sees one state of the books.
-    const bool ownSnapshot = !c.inTransaction();
-    if (ownSnapshot) hostdb::startSnapshot(c);
-    auto endSnapshot = [&] {
-        if (ownSnapshot && c.inTransaction()) c.commit();
-    };
+    // Every read of the run sees one state of the books: a snapshot of its
+    // own, or the caller's transaction, which the run joins and leaves open.
+    hostdb::TransactionScope snapshot(c, hostdb::startSnapshot);
     EcfResult result;
     try {
         SpedWriter out(*work);
@@ -129,16 +127,12 @@ EcfResult generateEcf(hostdb::Connection& c, const EcfOptions& o, const EcfProgr
         // reject for its structure is a failure, not a success.
         checkSpedStructure(work->path(), ecfStructure0010());
         work->sync();
-        endSnapshot();
+        snapshot.commit();  // the store is a write of its own
         // Stored, then put in place: the computation keeps exactly this run's
         // complete file.
         if (store) store(work->path());
         target->install(*work);
     } catch (...) {
-        try {
-            endSnapshot();
-        } catch (...) {
-        }
         std::string field, text = "erro desconhecido";
         try {
             throw;

@@ -73,6 +73,9 @@ using EcfProgress = std::function<void(int64_t lines)>;
 // the final file and the stored copy as they were. Refusals found before
 // writing throw EcfRefusal; anything later throws EcfError. Nothing is shown
 // to the user here: the caller shows the result's message and notes.
+//
+// The run reads in a snapshot of its own, committed before the store; inside
+// a caller's transaction it joins that one and commits nothing of it.
 
 // Everything the ECF run takes from its window or command line.
 struct EcfOptions {

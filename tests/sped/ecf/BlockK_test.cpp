@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "EcfBooksFixture.h"
+#include "hostdb/ScratchKeys.h"
 #include "sped/BalanceIndex.h"
 #include "sped/PeriodBalances.h"
 #include "sped/ecf/EcfPeriods.h"
@@ -183,9 +184,9 @@ TEST_F(BlockK, ResultLinesByMapping) {
 TEST_F(BlockK, PeriodBalancesAgreeWithTheBalanceIndex) {
     balance(4, hostdb::Date(2024, 3, 20), 10, 75.5, 0);
     balance(4, hostdb::Date(2024, 12, 31), 0, 0, 20.25);
-    util::LimpaClausulaIn(*db, sped::ecf::kEcfBranchList);
+    util::LimpaClausulaIn(*db, hostdb::scratch::kBranches);
     for (int64_t f : {int64_t{10}, int64_t{0}})
-        util::GravaClausulaIn(*db, sped::ecf::kEcfBranchList, f);
+        util::GravaClausulaIn(*db, hostdb::scratch::kBranches, f);
     using hostdb::Date;
     const std::vector<std::pair<Date, Date>> periods = {
         {Date(2024, 1, 1), Date(2024, 1, 31)},  {Date(2024, 1, 1), Date(2024, 2, 29)},
@@ -201,9 +202,9 @@ TEST_F(BlockK, PeriodBalancesAgreeWithTheBalanceIndex) {
                                        {{"A", id}})
                                 .asString(),
                             true});
-    sped::PeriodBalances all(*db, kCompany, sped::ecf::kEcfBranchList, edges, accounts);
+    sped::PeriodBalances all(*db, kCompany, hostdb::scratch::kBranches, edges, accounts);
     for (const auto& [s, e] : periods) {
-        sped::BalanceIndex index(*db, {kCompany}, s, e, sped::ecf::kEcfBranchList);
+        sped::BalanceIndex index(*db, {kCompany}, s, e, hostdb::scratch::kBranches);
         const auto period = all.period(s, e);
         for (const auto& a : accounts) {
             const auto want = index.aggregated(a.id);

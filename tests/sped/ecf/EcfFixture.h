@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EcdFixture.h"
+#include "hostdb/ScratchKeys.h"
 #include "sped/SpedWriter.h"
 #include "sped/ecf/EcfContext.h"
 #include "sped/ecf/EcfGenerator.h"
@@ -47,9 +48,9 @@ class EcfFixture : public EcdFixture {
     // whole company (head office and branch 10) and returns the records.
     std::vector<Record> runBlocks(const std::function<void(sped::ecf::EcfContext&)>& blocks,
                                   const sped::ecf::EcfHeader& h = header()) {
-        util::LimpaClausulaIn(*db, sped::ecf::kEcfBranchList);
+        util::LimpaClausulaIn(*db, hostdb::scratch::kBranches);
         for (int64_t f : {int64_t{10}, int64_t{0}})
-            util::GravaClausulaIn(*db, sped::ecf::kEcfBranchList, f);
+            util::GravaClausulaIn(*db, hostdb::scratch::kBranches, f);
         const std::string path = dir.file("blocks.txt");
         {
             sped::SpedWriter out(path);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "EcfFixture.h"
+#include "hostdb/ScratchKeys.h"
 #include "sped/StructureCheck.h"
 
 namespace {
@@ -27,7 +28,7 @@ TEST_F(EcfGenerator, WholeFileResultAndStore) {
     exec(
         "INSERT INTO FILIAL (ID_FILIAL, CODIGO_EMPRESA, CODIGO_EMPRESA_FILIAL, CODIGO_FILIAL,"
         " ATIVO, COLIGADA) VALUES (11, 3, 1, 1, 1, 1), (12, 1, 2, 2, 0, 0), (13, 1, 3, 3, 1, 1)");
-    util::GravaClausulaIn(*db, sped::ecf::kEcfBranchList, hostdb::Value(int64_t{99}));
+    util::GravaClausulaIn(*db, hostdb::scratch::kBranches, hostdb::Value(int64_t{99}));
 
     sped::ecf::EcfResult result;
     std::string stored;
