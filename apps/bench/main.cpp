@@ -46,6 +46,7 @@
 #include "sped/ecd/EcdGenerator.h"
 #include "sped/ecf/EcfGenerator.h"
 #include "util/ArquivoGerado.h"
+#include "util/Text.h"
 
 namespace fs = std::filesystem;
 
@@ -564,9 +565,8 @@ int main(int argc, char** argv) {
     if (!s.only.empty())
         kinds.erase(std::remove_if(kinds.begin(), kinds.end(),
                                    [&](const Kind& k) {
-                                       std::string n = k.name.substr(0, k.name.find(' '));
-                                       for (char& ch : n) ch = char(std::tolower(ch));
-                                       return n != s.only;
+                                       return util::lower(k.name.substr(0, k.name.find(' '))) !=
+                                              s.only;
                                    }),
                     kinds.end());
 

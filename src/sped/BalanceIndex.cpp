@@ -6,15 +6,9 @@
 #include "hostdb/Query.h"
 #include "sped/DailyTotals.h"
 #include "sped/SqlAmounts.h"
+#include "util/Text.h"
 
 namespace sped {
-
-std::string trimmed(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
 
 namespace {
 
@@ -105,7 +99,7 @@ std::vector<BalanceIndex> BalanceIndex::consecutive(hostdb::Connection& connecti
             branch = units(4) - units(5) - head;
         };
         for (first.open(); !first.eof(); first.next()) {
-            Running r{first.field(0).asInt(), trimmed(first.field(1).asString())};
+            Running r{first.field(0).asInt(), util::trim(first.field(1).asString())};
             movement(first, r.head, r.branch);
             seen.emplace(r.id, accounts.size());
             accounts.push_back(std::move(r));

@@ -89,7 +89,4 @@ class BalanceIndex {
     std::unordered_map<int64_t, size_t> position_;
 };
 
-// Leading and trailing blanks removed.
-std::string trimmed(const std::string& s);
-
 }  // namespace sped
