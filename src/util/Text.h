@@ -26,7 +26,9 @@ inline std::string lower(std::string_view s) {
 
 // Blanks are spaces, tabs, line ends and the other control characters: none
 // of them belongs at either end of a name, a code or a field of a file.
-inline bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+inline bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
 // Without the blanks at either end.
 inline std::string_view trimmed(std::string_view s) {
@@ -35,7 +37,9 @@ inline std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-inline std::string trim(std::string_view s) { return std::string(trimmed(s)); }
+inline std::string trim(std::string_view s) {
+    return std::string(trimmed(s));
+}
 
 // Without the blanks at the end.
 inline std::string trimRight(std::string s) {
