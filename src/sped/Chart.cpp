@@ -5,7 +5,7 @@
 
 #include "hostdb/Query.h"
 #include "hostdb/routines/PkgContaContabil.h"
-#include "sped/BalanceIndex.h"
+#include "sped/PeriodBalances.h"
 
 namespace sped {
 

@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "hostdb/Query.h"
-#include "sped/BalanceIndex.h"  // trimmed
+#include "sped/PeriodBalances.h"  // trimmed
 
 namespace sped {
 

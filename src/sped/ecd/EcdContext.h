@@ -12,7 +12,7 @@
 #include "hostdb/Connection.h"
 #include "hostdb/Date.h"
 #include "hostdb/ScratchKeys.h"
-#include "sped/BalanceIndex.h"
+#include "sped/PeriodBalances.h"
 #include "sped/Chart.h"
 #include "sped/SpedRecord.h"
 #include "sped/SpedWriter.h"

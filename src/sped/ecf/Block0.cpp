@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "hostdb/Query.h"
-#include "sped/BalanceIndex.h"
+#include "sped/PeriodBalances.h"
 #include "sped/NumberFormat.h"
 #include "sped/ecf/EcfContext.h"
 #include "sped/ecf/EcfGenerator.h"

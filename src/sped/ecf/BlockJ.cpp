@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hostdb/Query.h"
-#include "sped/BalanceIndex.h"  // trimmed
+#include "sped/PeriodBalances.h"  // trimmed
 #include "sped/Chart.h"
 #include "sped/ecf/EcfBalances.h"
 #include "sped/ecf/EcfContext.h"

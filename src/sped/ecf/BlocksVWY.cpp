@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "hostdb/Query.h"
-#include "sped/BalanceIndex.h"
+#include "sped/PeriodBalances.h"
 #include "sped/NumberFormat.h"
 #include "sped/ecf/EcfContext.h"
 

@@ -12,7 +12,7 @@
 #include "hostdb/Query.h"
 #include "hostdb/ScratchKeys.h"
 #include "hostdb/Sessions.h"
-#include "sped/BalanceIndex.h"  // trimmed
+#include "sped/PeriodBalances.h"  // trimmed
 #include "sped/Block9.h"
 #include "sped/Generation.h"
 #include "sped/SpedWriter.h"
