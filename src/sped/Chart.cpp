@@ -5,7 +5,6 @@
 
 #include "hostdb/Query.h"
 #include "hostdb/routines/PkgContaContabil.h"
-#include "sped/BalanceIndex.h"
 #include "util/Text.h"
 
 namespace sped {

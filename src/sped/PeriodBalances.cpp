@@ -1,10 +1,12 @@
 #include "sped/PeriodBalances.h"
 
 #include <algorithm>
+#include <numeric>
 #include <stdexcept>
 
 #include "sped/DailyTotals.h"
 #include "sped/SqlAmounts.h"
+#include "util/Text.h"
 
 namespace sped {
 
@@ -18,6 +20,10 @@ void PeriodEdges::addPeriod(const hostdb::Date& s, const hostdb::Date& e) {
         auto it = std::lower_bound(days_.begin(), days_.end(), d);
         if (it == days_.end() || *it != d) days_.insert(it, d);
     }
+}
+
+bool PeriodEdges::contains(const hostdb::Date& d) const {
+    return std::binary_search(days_.begin(), days_.end(), d);
 }
 
 size_t PeriodEdges::index(const hostdb::Date& d) const {
@@ -42,139 +48,220 @@ std::string PeriodEdges::bucketSql(const std::string& column) const {
 
 void PeriodEdges::bind(hostdb::Query& q) const {
     for (size_t k = 0; k < days_.size(); ++k) {
-        const std::string name = "B" + std::to_string(k);
+        std::string name("B");  // not "B" + ...: a false alarm of GCC 12's -Wrestrict
+        name += std::to_string(k);
         if (q.hasParam(name)) q.bind(name, days_[k]);
     }
 }
 
 namespace {
 
-Decimal units(const hostdb::Value& v) {
-    return Decimal::fromUnits(v.isNull() ? 0 : v.asInt());
+int64_t units(const hostdb::Value& v) {
+    return v.isNull() ? 0 : v.asInt();
+}
+
+// Every account of a company with its head office's and branches' net
+// movement before a day. Grouped by the account alone, which is the order
+// the rows are read in along the index of the dated totals, so nothing is
+// sorted; the amounts are summed as whole ten-thousandths, so the sums are
+// exact. Two roundings a row: the side is told apart inside each sum.
+std::string openingSql(hostdb::Backend b) {
+    return "SELECT C.CODIGO_CONTA_CONTABIL, C.CLASSIFICACAO, C.ATIVA, " +
+           sumOfUnits(b,
+                      "CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0"
+                      " THEN U(S.TOTAL_DEBITO) - U(S.TOTAL_CREDITO) ELSE 0 END") +
+           ", " +
+           sumOfUnits(b,
+                      "CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0"
+                      " THEN 0 ELSE U(S.TOTAL_DEBITO) - U(S.TOTAL_CREDITO) END") +
+           " FROM CONTA_CONTABIL C"
+           " LEFT JOIN SALDO_CONTA S ON S.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL"
+           " AND S.DATA < :ATE"
+           " AND COALESCE(S.ID_FILIAL, 0) IN"
+           " (SELECT CAST(NUMERO AS BIGINT) FROM CLAUSULA_IN WHERE CHAVE = :CHAVE)"
+           " WHERE C.CODIGO_EMPRESA = :EMPRESA"
+           " GROUP BY C.CODIGO_CONTA_CONTABIL";
 }
 
 }  // namespace
 
-PeriodBalances::PeriodBalances(hostdb::Connection& c, int64_t company, int branchKey,
-                               PeriodEdges edges, std::vector<Account> accounts)
-    : edges_(std::move(edges)), accounts_(std::move(accounts)) {
-    std::sort(accounts_.begin(), accounts_.end(), [](const Account& a, const Account& b) {
-        return a.cls != b.cls ? a.cls < b.cls : a.id < b.id;
-    });
-    for (size_t i = 0; i < accounts_.size(); ++i) position_[accounts_[i].id] = i;
-    const size_t n = edges_.size();
-    cells_.assign(accounts_.size() * n, Cell{});
-    if (n == 0 || accounts_.empty()) return;
-
-    // Bucket 0 of the edges is everything before the first edge: grouped by
-    // account alone, the rows come account by account along the index of the
-    // daily totals, so nothing is sorted. The amounts are summed as whole
-    // ten-thousandths, so the sums are exact.
-    const hostdb::Backend backend = c.backend();
-    hostdb::Query first(
-        c, "SELECT C.CODIGO_CONTA_CONTABIL, " +
-               sumOfUnits(backend,
-                          "CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0"
-                          " THEN U(S.TOTAL_DEBITO) - U(S.TOTAL_CREDITO) ELSE 0 END") +
-               ", " +
-               sumOfUnits(backend,
-                          "CASE WHEN COALESCE(S.ID_FILIAL, 0) = 0"
-                          " THEN 0 ELSE U(S.TOTAL_DEBITO) - U(S.TOTAL_CREDITO) END") +
-               " FROM CONTA_CONTABIL C"
-               " JOIN SALDO_CONTA S ON S.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL"
-               " AND S.DATA < :ATE"
-               " AND COALESCE(S.ID_FILIAL, 0) IN (SELECT CAST(NUMERO AS BIGINT) FROM CLAUSULA_IN"
-               " WHERE CHAVE = :CHAVE)"
-               " WHERE C.CODIGO_EMPRESA = :EMPRESA GROUP BY C.CODIGO_CONTA_CONTABIL");
-    first.bind("ATE", edges_.day(0)).bind("EMPRESA", company).bind("CHAVE", branchKey);
-    for (first.open(); !first.eof(); first.next()) {
-        auto it = position_.find(first.field(0).asInt());
-        if (it == position_.end()) continue;
-        Cell& cell = cells_[it->second * n];
-        cell.headBefore += units(first.field(1));
-        cell.branchBefore += units(first.field(2));
-    }
-    first.close();
-    // Then the buckets of the periods (cell k holds bucket k) in one pass;
-    // below, they are made running.
-    readDailyTotals(c, company, branchKey, edges_.days(), [&](const DailyTotal& t) {
-        auto it = position_.find(t.account);
-        if (it == position_.end()) return;
-        Cell& cell = cells_[it->second * n + t.bucket];
-        (t.head ? cell.headBefore : cell.branchBefore) += Decimal::fromUnits(t.debit - t.credit);
-        cell.debits += Decimal::fromUnits(t.debit);
-        cell.credits += Decimal::fromUnits(t.credit);
-        cell.rows += t.rows;
-    });
-    for (size_t a = 0; a < accounts_.size(); ++a) {
-        Cell* row = &cells_[a * n];
-        // Bucket 0 is the opening: no debits or credits of a period.
-        row[0].debits = row[0].credits = Decimal();
-        row[0].rows = 0;
-        for (size_t k = 1; k < n; ++k) {
-            row[k].branchBefore += row[k - 1].branchBefore;
-            row[k].headBefore += row[k - 1].headBefore;
-            row[k].debits += row[k - 1].debits;
-            row[k].credits += row[k - 1].credits;
-            row[k].rows += row[k - 1].rows;
+PeriodBalances::PeriodBalances(hostdb::Connection& c, const std::vector<int64_t>& companies,
+                               int branchKey, PeriodEdges edges) {
+    auto data = std::make_shared<Data>();
+    data->edges = std::move(edges);
+    data->companies = companies;
+    std::sort(data->companies.begin(), data->companies.end());
+    data->companies.erase(std::unique(data->companies.begin(), data->companies.end()),
+                          data->companies.end());
+    const size_t n = data->edges.size();
+    // Accounts and cells in the order read; sorted by classification below.
+    std::vector<Account> accounts;
+    std::vector<Cell> cells;
+    if (n > 0 && !data->companies.empty()) {
+        hostdb::Query first(c, openingSql(c.backend()));
+        for (int64_t company : data->companies) {
+            std::unordered_map<int64_t, size_t> seen;
+            const size_t base = accounts.size();
+            first.bind("ATE", data->edges.day(0)).bind("CHAVE", branchKey).bind("EMPRESA", company);
+            for (first.open(); !first.eof(); first.next()) {
+                Account a;
+                a.company = company;
+                a.id = first.field(0).asInt();
+                a.cls = util::trim(first.field(1).asString());
+                a.active = first.field(2).asInt() == 1;
+                seen.emplace(a.id, accounts.size());
+                accounts.push_back(std::move(a));
+                Cell cell;
+                cell.headBefore = units(first.field(3));
+                cell.branchBefore = units(first.field(4));
+                cells.push_back(cell);
+                cells.resize(cells.size() + n - 1);
+            }
+            first.close();
+            // The buckets of the periods (cell k holds bucket k) in one pass;
+            // below, they are made running.
+            readDailyTotals(c, company, branchKey, data->edges.days(), [&](const DailyTotal& t) {
+                auto it = seen.find(t.account);
+                if (it == seen.end()) return;  // an account added meanwhile
+                Cell& cell = cells[it->second * n + t.bucket];
+                (t.head ? cell.headBefore : cell.branchBefore) += t.debit - t.credit;
+                cell.debits += t.debit;
+                cell.credits += t.credit;
+                cell.rows += t.rows;
+            });
+            for (size_t a = base; a < accounts.size(); ++a) {
+                Cell* row = &cells[a * n];
+                for (size_t k = 1; k < n; ++k) {
+                    row[k].branchBefore += row[k - 1].branchBefore;
+                    row[k].headBefore += row[k - 1].headBefore;
+                    row[k].debits += row[k - 1].debits;
+                    row[k].credits += row[k - 1].credits;
+                    row[k].rows += row[k - 1].rows;
+                }
+            }
         }
     }
+    std::vector<size_t> order(accounts.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        const Account& a = accounts[x];
+        const Account& b = accounts[y];
+        if (a.company != b.company) return a.company < b.company;
+        if (a.cls != b.cls) return a.cls < b.cls;
+        return a.id < b.id;
+    });
+    data->accounts.reserve(accounts.size());
+    data->cells.reserve(cells.size());
+    for (size_t i : order) {
+        data->position[accounts[i].id] = data->accounts.size();
+        data->accounts.push_back(std::move(accounts[i]));
+        data->cells.insert(data->cells.end(), cells.begin() + static_cast<ptrdiff_t>(i * n),
+                           cells.begin() + static_cast<ptrdiff_t>((i + 1) * n));
+    }
+    data_ = std::move(data);
 }
 
-const PeriodBalances::Cell* PeriodBalances::cells(int64_t id) const {
-    auto it = position_.find(id);
-    return it == position_.end() ? nullptr : &cells_[it->second * edges_.size()];
-}
-
-AccountBalance PeriodBalances::between(const Cell* c, size_t from, size_t to) const {
+AccountBalance PeriodBalances::Data::between(size_t i, size_t from, size_t to) const {
+    const Cell* c = &cells[i * edges.size()];
     AccountBalance b;
-    if (!c) return b;
-    b.branchOpening = c[from].branchBefore;
-    b.headOpening = c[from].headBefore;
-    b.debits = c[to].debits - c[from].debits;
-    b.credits = c[to].credits - c[from].credits;
+    b.branchOpening = Decimal::fromUnits(c[from].branchBefore);
+    b.headOpening = Decimal::fromUnits(c[from].headBefore);
+    b.debits = Decimal::fromUnits(c[to].debits - c[from].debits);
+    b.credits = Decimal::fromUnits(c[to].credits - c[from].credits);
     return b;
 }
 
+std::pair<size_t, size_t> PeriodBalances::Data::prefix(int64_t company,
+                                                       const std::string& cls) const {
+    auto first = std::lower_bound(accounts.begin(), accounts.end(), cls,
+                                  [&](const Account& a, const std::string& c) {
+                                      if (a.company != company) return a.company < company;
+                                      return a.cls < c;
+                                  });
+    // Sorted by classification, the accounts beginning with it follow each other.
+    auto last = std::partition_point(first, accounts.end(), [&](const Account& a) {
+        return a.company == company && a.cls.compare(0, cls.size(), cls) == 0;
+    });
+    return {static_cast<size_t>(first - accounts.begin()),
+            static_cast<size_t>(last - accounts.begin())};
+}
+
 AccountBalance PeriodBalances::own(int64_t id, const hostdb::Date& s, const hostdb::Date& e) const {
-    return between(cells(id), edges_.index(s), edges_.index(e.addDays(1)));
+    const size_t from = data_->edges.index(s), to = data_->edges.index(e.addDays(1));
+    auto it = data_->position.find(id);
+    return it == data_->position.end() ? AccountBalance{} : data_->between(it->second, from, to);
 }
 
 int64_t PeriodBalances::rows(int64_t id, const hostdb::Date& s, const hostdb::Date& e) const {
-    const Cell* c = cells(id);
-    if (!c) return 0;
-    return c[edges_.index(e.addDays(1))].rows - c[edges_.index(s)].rows;
+    const size_t from = data_->edges.index(s), to = data_->edges.index(e.addDays(1));
+    auto it = data_->position.find(id);
+    if (it == data_->position.end()) return 0;
+    const Cell* c = &data_->cells[it->second * data_->edges.size()];
+    return c[to].rows - c[from].rows;
 }
 
 PeriodBalances::Period PeriodBalances::period(const hostdb::Date& s, const hostdb::Date& e,
                                               bool activeOnly) const {
-    const size_t from = edges_.index(s), to = edges_.index(e.addDays(1));
-    const size_t n = edges_.size();
     Period p;
-    p.accounts_ = &accounts_;
-    p.running_.resize(accounts_.size() + 1);
-    for (size_t i = 0; i < accounts_.size(); ++i) {
-        p.running_[i + 1] = p.running_[i];
-        if (accounts_[i].active || !activeOnly)
-            p.running_[i + 1] += between(&cells_[i * n], from, to);
-    }
+    p.data_ = data_;
+    p.from_ = data_->edges.index(s);
+    p.to_ = data_->edges.index(e.addDays(1));
+    if (p.to_ < p.from_) throw std::logic_error("PeriodBalances: period ends before it starts");
+    p.activeOnly_ = activeOnly;
+    p.sum();
     return p;
 }
 
-AccountBalance PeriodBalances::Period::aggregated(const std::string& cls) const {
-    const auto& acc = *accounts_;
-    auto first = std::lower_bound(acc.begin(), acc.end(), cls,
-                                  [](const Account& a, const std::string& c) { return a.cls < c; });
-    // Sorted by classification, the accounts beginning with it follow each other.
-    auto last = std::partition_point(
-        first, acc.end(), [&](const Account& a) { return a.cls.compare(0, cls.size(), cls) == 0; });
-    const AccountBalance& hi = running_[static_cast<size_t>(last - acc.begin())];
-    const AccountBalance& lo = running_[static_cast<size_t>(first - acc.begin())];
-    AccountBalance r = hi;
+void PeriodBalances::Period::sum() {
+    const auto& accounts = data_->accounts;
+    running_.assign(accounts.size() + 1, AccountBalance{});
+    for (size_t i = 0; i < accounts.size(); ++i) {
+        running_[i + 1] = running_[i];
+        if (activeOnly_ && !accounts[i].active) continue;
+        running_[i + 1] += data_->between(i, from_, to_);
+        if (!added_.empty()) {
+            auto it = added_.find(accounts[i].id);
+            if (it != added_.end()) running_[i + 1] += it->second;
+        }
+    }
+}
+
+void PeriodBalances::Period::add(const std::unordered_map<int64_t, AccountBalance>& deltas) {
+    if (deltas.empty()) return;
+    for (const auto& [id, delta] : deltas)
+        if (data_->position.count(id)) added_[id] += delta;
+    sum();
+}
+
+AccountBalance PeriodBalances::Period::range(std::pair<size_t, size_t> positions) const {
+    AccountBalance r = running_[positions.second];
+    const AccountBalance& lo = running_[positions.first];
     r.branchOpening -= lo.branchOpening;
     r.headOpening -= lo.headOpening;
     r.debits -= lo.debits;
     r.credits -= lo.credits;
+    return r;
+}
+
+AccountBalance PeriodBalances::Period::own(int64_t id) const {
+    auto it = data_->position.find(id);
+    if (it == data_->position.end()) return {};
+    AccountBalance b = data_->between(it->second, from_, to_);
+    auto added = added_.find(id);
+    if (added != added_.end()) b += added->second;
+    return b;
+}
+
+AccountBalance PeriodBalances::Period::aggregated(int64_t id) const {
+    auto it = data_->position.find(id);
+    if (it == data_->position.end()) return {};
+    const Account& a = data_->accounts[it->second];
+    return range(data_->prefix(a.company, a.cls));
+}
+
+AccountBalance PeriodBalances::Period::aggregated(const std::string& cls) const {
+    AccountBalance r;
+    for (int64_t company : data_->companies) r += range(data_->prefix(company, cls));
     return r;
 }
 

@@ -19,7 +19,7 @@ const std::unordered_set<int64_t>& mappedToActiveConsolidated(EcdContext& ctx) {
     // Classifications of the consolidated companies' accounts with activity
     // (consolidated branch list) or that are counterparts of eliminated values.
     std::set<std::string> activeCons;
-    const BalanceIndex& cons = ctx.books.consolidated();
+    const EcdBooks::Balances& cons = ctx.books.consolidated();
     for (int64_t company : ctx.consolidatedCompanies) {
         Chart chart(ctx.c, company);
         for (const Account& a : chart.accounts())
@@ -39,7 +39,7 @@ const std::unordered_set<int64_t>& mappedToActiveConsolidated(EcdContext& ctx) {
 
 std::vector<const Account*> k200Accounts(EcdContext& ctx) {
     const auto& mappedToActive = mappedToActiveConsolidated(ctx);
-    const BalanceIndex& bal = ctx.books.period();
+    const EcdBooks::Balances& bal = ctx.books.period();
     std::vector<const Account*> rows;
     for (const Account& a : ctx.chart->accounts()) {
         if (a.grupo < 1 || a.grupo > 4 || !a.levelOk()) continue;
@@ -118,7 +118,7 @@ void prepareLists(EcdContext& ctx) {
 }
 
 std::vector<const Account*> i050Accounts(EcdContext& ctx) {
-    const BalanceIndex& bal = ctx.books.period();
+    const EcdBooks::Balances& bal = ctx.books.period();
     const auto& mappedToActive = mappedToActiveConsolidated(ctx);
     std::vector<const Account*> rows;
     for (const Account& a : ctx.chart->accounts()) {

@@ -18,7 +18,7 @@ using hostdb::Value;
 // ---------------------------------------------------------------- I300/I310
 
 void writeI300(EcdContext& ctx) {
-    const BalanceIndex& bal = ctx.books.period();
+    const EcdBooks::Balances& bal = ctx.books.period();
     Query q(
         ctx.c,
         "SELECT S.DATA, S.CODIGO_CONTA_CONTABIL,"
@@ -94,8 +94,8 @@ void writeI350(EcdContext& ctx) {
             dayMove[moves.field(0).asInt()] = Decimal::fromUnits(moves.field(1).asInt());
         moves.close();
         // The balances before the day: the opening of the piece starting on it.
-        std::optional<BalanceIndex> single;
-        const BalanceIndex& opening = ctx.books.before(d, single);
+        std::optional<EcdBooks::Balances> single;
+        const EcdBooks::Balances& opening = ctx.books.before(d, single);
         const auto& accounts = ctx.chart->accounts();
         for (size_t i = 0; i < accounts.size(); ++i) {
             const Account& a = accounts[i];
@@ -155,8 +155,10 @@ void writeI500(EcdContext& ctx) {
         " WHERE CHAVE = :ORIGEM",
         {{"COPIA", hostdb::scratch::kLedgerBranches}, {"ORIGEM", hostdb::scratch::kBranches}});
     util::ClausulaInPronta(ctx.c);
-    BalanceIndex ledger(ctx.c, {ctx.company}, ctx.e.addDays(1), ctx.e,
-                        hostdb::scratch::kLedgerBranches);
+    // The balances at the period's end: the openings of the day after.
+    const Date afterEnd = ctx.e.addDays(1);
+    PeriodBalances ledger(ctx.c, {ctx.company}, hostdb::scratch::kLedgerBranches,
+                          PeriodEdges(std::vector<Date>{afterEnd}));
 
     Query q(ctx.c,
             "SELECT I.CODIGO_CONTA_CONTABIL, L.DATA, I.CODIGO_OBJETO_CUSTO,"
@@ -174,7 +176,7 @@ void writeI500(EcdContext& ctx) {
     Decimal deb, cred;
     auto total = [&] {
         if (account < 0) return;
-        Decimal saldo = ledger.own(account).opening();
+        Decimal saldo = ledger.own(account, afterEnd, ctx.e).opening();
         auto& l = ctx.rec("I555");
         l.setAmount("DEBITO", deb).setAmount("CREDITO", cred);
         l.setAmount("SALDO", saldo.abs()).set("TIPO", saldo.isNegative() ? "C" : "D");

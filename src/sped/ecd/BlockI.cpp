@@ -136,8 +136,8 @@ void writeI050(EcdContext& ctx) {
     // I052: the fiscal years closed in the period, each with its balances.
     struct Year {
         Date inicio, fim;
-        std::unique_ptr<BalanceIndex> own;
-        const BalanceIndex* bal = nullptr;
+        std::unique_ptr<EcdBooks::Balances> own;
+        const EcdBooks::Balances* bal = nullptr;
     };
     std::vector<Year> years;
     Query y(ctx.c,
@@ -268,8 +268,8 @@ void writeI100(EcdContext& ctx) {
 void writeI150(EcdContext& ctx) {
     for (const auto& [ms, me] : ctx.books.months()) {
         ctx.put(ctx.rec("I150").set("DT_INI", ctx.dateText(ms)).set("DT_FIN", ctx.dateText(me)));
-        std::unique_ptr<BalanceIndex> month;
-        const BalanceIndex& bal = ctx.books.span(ms, me, month);
+        std::unique_ptr<EcdBooks::Balances> month;
+        const EcdBooks::Balances& bal = ctx.books.span(ms, me, month);
         for (const Account& a : ctx.chart->accounts()) {
             if (a.synthetic || !a.levelOk()) continue;
             if (!ctx.layout.inactiveAccounts && !a.ativa) continue;

@@ -43,8 +43,8 @@ void writeStatements(EcdContext& ctx) {
             h.set("DT_INI", ctx.dateText(row.inicio)).set("DT_FIN", ctx.dateText(row.fim));
             h.set("ID_DEM", "1").set("CAB_DEM", "");
             ctx.put(h);
-            std::unique_ptr<BalanceIndex> own;
-            const BalanceIndex& year = ctx.books.year(row.inicio, row.fim, own);
+            std::unique_ptr<EcdBooks::Balances> own;
+            const EcdBooks::Balances& year = ctx.books.year(row.inicio, row.fim, own);
             for (const Account& a : ctx.chart->accounts()) {
                 if (a.grupo < 1 || a.grupo > 3) continue;
                 if (!ctx.layout.inactiveAccounts && !a.ativa) continue;

@@ -121,18 +121,20 @@ void writeBlockK(EcdContext& ctx) {
         eliminated[el.field(0).asInt()].push_back(
             {el.field(1).asInt(), util::trim(el.field(2).asString()),
              amountOf(el.field(3)).rounded(2), util::trim(el.field(4).asString())});
-    BalanceIndex ownAtEnd(ctx.c, {ctx.company}, ctx.e.addDays(1), ctx.e,
-                          hostdb::scratch::kBranches);
-    BalanceIndex mappedAtEnd(ctx.c, ctx.consolidatedCompanies, ctx.e.addDays(1), ctx.e,
-                             hostdb::scratch::kConsolidatedBranches);
+    // The balances at the period's end: the openings of the day after.
+    const Date afterEnd = ctx.e.addDays(1);
+    const PeriodEdges atEnd(std::vector<Date>{afterEnd});
+    PeriodBalances ownAtEnd(ctx.c, {ctx.company}, hostdb::scratch::kBranches, atEnd);
+    PeriodBalances mappedAtEnd(ctx.c, ctx.consolidatedCompanies,
+                               hostdb::scratch::kConsolidatedBranches, atEnd);
     const std::string parte = ctx.text(ctx.apuracao, "CODIGO_EMPRESA");
     for (const Account& a : ctx.chart->accounts()) {
         if (a.synthetic || a.grupo < 1 || a.grupo > 4) continue;
         if (!ctx.layout.inactiveAccounts && !a.ativa) continue;
-        Decimal aggregated = ownAtEnd.own(a.id).opening();
+        Decimal aggregated = ownAtEnd.own(a.id, afterEnd, ctx.e).opening();
         auto range = mappings.equal_range(a.id);
         for (auto it = range.first; it != range.second; ++it)
-            aggregated += mappedAtEnd.own(it->second.conta).opening();
+            aggregated += mappedAtEnd.own(it->second.conta, afterEnd, ctx.e).opening();
         auto found = eliminated.find(a.id);
         std::vector<std::string> types;
         if (found == eliminated.end()) {

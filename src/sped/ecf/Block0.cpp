@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "hostdb/Query.h"
-#include "sped/BalanceIndex.h"
 #include "sped/NumberFormat.h"
+#include "sped/PeriodBalances.h"
 #include "sped/ecf/EcfContext.h"
 #include "sped/ecf/EcfGenerator.h"
 #include "util/Encoding.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "hostdb/Query.h"
-#include "sped/BalanceIndex.h"
 #include "sped/NumberFormat.h"
+#include "sped/PeriodBalances.h"
 #include "sped/ecf/EcfContext.h"
 #include "util/Text.h"
 

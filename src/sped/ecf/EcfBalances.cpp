@@ -29,11 +29,8 @@ EcfBalances::EcfBalances(hostdb::Connection& c, int64_t company, const EcfHeader
       edges_(edgesOf(header)),
       referential_(c, company) {
     today_ = util::DataServidor(c).date();
-    std::vector<PeriodBalances::Account> accounts;
-    accounts.reserve(chart_.accounts().size());
-    for (const Account& a : chart_.accounts()) accounts.push_back({a.id, a.cls, a.ativa});
-    balances_ = std::make_unique<PeriodBalances>(c, company, hostdb::scratch::kBranches, edges_,
-                                                 std::move(accounts));
+    balances_ = std::make_unique<PeriodBalances>(c, std::vector<int64_t>{company},
+                                                 hostdb::scratch::kBranches, edges_);
     if (edges_.size() > 1) loadResults();
 }
 

@@ -4,9 +4,6 @@
 #include <algorithm>
 
 #include "EcfBooksFixture.h"
-#include "hostdb/ScratchKeys.h"
-#include "sped/BalanceIndex.h"
-#include "sped/PeriodBalances.h"
 #include "sped/ecf/EcfPeriods.h"
 
 using sped::ecf::EcfContext;
@@ -176,49 +173,6 @@ TEST_F(BlockK, ResultLinesByMapping) {
         const auto dec = periodOf(blockK(), "K030", "A12");
         EXPECT_EQ(lines(dec, "K355"), c.k355) << c.what;
         EXPECT_EQ(lines(dec, "K356"), c.k356) << c.what;
-    }
-}
-
-// The balances of many periods read at once agree with the balance index read
-// period by period, whatever the period's edges.
-TEST_F(BlockK, PeriodBalancesAgreeWithTheBalanceIndex) {
-    balance(4, hostdb::Date(2024, 3, 20), 10, 75.5, 0);
-    balance(4, hostdb::Date(2024, 12, 31), 0, 0, 20.25);
-    util::LimpaClausulaIn(*db, hostdb::scratch::kBranches);
-    for (int64_t f : {int64_t{10}, int64_t{0}})
-        util::GravaClausulaIn(*db, hostdb::scratch::kBranches, f);
-    using hostdb::Date;
-    const std::vector<std::pair<Date, Date>> periods = {
-        {Date(2024, 1, 1), Date(2024, 1, 31)},  {Date(2024, 1, 1), Date(2024, 2, 29)},
-        {Date(2024, 2, 15), Date(2024, 3, 31)}, {Date(2024, 3, 20), Date(2024, 12, 30)},
-        {Date(2024, 1, 1), Date(2024, 12, 31)}, {Date(2024, 12, 31), Date(2024, 12, 31)}};
-    sped::PeriodEdges edges;
-    for (const auto& [s, e] : periods) edges.addPeriod(s, e);
-    std::vector<sped::PeriodBalances::Account> accounts;
-    for (int64_t id = 1; id <= 14; ++id)
-        accounts.push_back({id,
-                            db->scalar("SELECT CLASSIFICACAO FROM CONTA_CONTABIL"
-                                       " WHERE CODIGO_CONTA_CONTABIL = :A",
-                                       {{"A", id}})
-                                .asString(),
-                            true});
-    sped::PeriodBalances all(*db, kCompany, hostdb::scratch::kBranches, edges, accounts);
-    for (const auto& [s, e] : periods) {
-        sped::BalanceIndex index(*db, {kCompany}, s, e, hostdb::scratch::kBranches);
-        const auto period = all.period(s, e);
-        for (const auto& a : accounts) {
-            const auto want = index.aggregated(a.id);
-            const auto got = period.aggregated(a.cls);
-            const std::string at = a.cls + " " + s.toDmy() + "-" + e.toDmy();
-            EXPECT_EQ(got.branchOpening, want.branchOpening) << at;
-            EXPECT_EQ(got.headOpening, want.headOpening) << at;
-            EXPECT_EQ(got.debits, want.debits) << at;
-            EXPECT_EQ(got.credits, want.credits) << at;
-            const auto ownWant = index.own(a.id);
-            const auto ownGot = all.own(a.id, s, e);
-            EXPECT_EQ(ownGot.opening(), ownWant.opening()) << at;
-            EXPECT_EQ(ownGot.movement(), ownWant.movement()) << at;
-        }
     }
 }
 
