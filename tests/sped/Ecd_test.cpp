@@ -301,6 +301,11 @@ TEST_F(EcdFixture, ItemHistoriesInTextOrderAcrossNumberLengths) {
         "INSERT INTO HISTORICO (ID_HISTORICO, CODIGO_EMPRESA, CODIGO_HISTORICO, DESCRICAO,"
         " ENVIA_NUM_LANC_ECD) VALUES (3, 1, '901', 'OUTRO', 0), (4, 1, 'L7', 'SEM USO', 0)");
     entry(50, hostdb::Date(2024, 4, 1), 0, {{3, 'D', 1.0, 0}, {12, 'C', 1.0, 0}}, 3);
+    // A history whose entry has items of a branch left out of the list only.
+    exec(
+        "INSERT INTO HISTORICO (ID_HISTORICO, CODIGO_EMPRESA, CODIGO_HISTORICO, DESCRICAO,"
+        " ENVIA_NUM_LANC_ECD) VALUES (5, 1, '77', 'OUTRA FILIAL', 0)");
+    entry(60, hostdb::Date(2024, 4, 2), 0, {{3, 'D', 1.0, 77}, {12, 'C', 1.0, 77}}, 5);
     auto recs = generate();
     checkWholeFile(recs);
     std::vector<std::string> codes;
