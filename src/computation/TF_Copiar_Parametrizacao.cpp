@@ -6,6 +6,7 @@
 
 #include "framework/Dialogs.h"
 #include "framework/Guard.h"
+#include "framework/HabilitaControle.h"
 #include "framework/SpeedButton.h"
 #include "framework/TF_PesquisaGlobal5.h"
 #include "hostdb/Query.h"
@@ -50,7 +51,7 @@ CopiaParametrizacao::CopiaParametrizacao(Livro livro, hostdb::Connection& db, Or
     EDT_Apuracao->setReadOnly(true);  // readable, not greyed
     LBLDataApuracao = new QLabel(origemBox);
     LBLDataApuracao->setObjectName("LBLDataApuracao");
-    CMB_Periodo = new QComboBox(origemBox);
+    CMB_Periodo = new framework::ComboBox(origemBox);
     CMB_Periodo->setObjectName("CMB_Periodo");
     lo->addWidget(new QLabel("Apuração"), 0, 0);
     lo->addWidget(EDT_Apuracao, 0, 1);
@@ -66,7 +67,7 @@ CopiaParametrizacao::CopiaParametrizacao(Livro livro, hostdb::Connection& db, Or
                                                    "Pesquisar apuração de destino", destinoBox);
     LBLDescApuracaoDestino = new QLabel(destinoBox);
     LBLDescApuracaoDestino->setObjectName("LBLDescApuracaoDestino");
-    CMB_PeriodoDestino = new QComboBox(destinoBox);
+    CMB_PeriodoDestino = new framework::ComboBox(destinoBox);
     CMB_PeriodoDestino->setObjectName("CMB_PeriodoDestino");
     ld->addWidget(new QLabel("Apuração"), 0, 0);
     ld->addWidget(EDT_ApuracaoDestino, 0, 1);
@@ -98,8 +99,9 @@ void CopiaParametrizacao::FormShow() {
         for (const char* t : kTrimestres) CMB_Periodo->addItem(t);
         CMB_Periodo->setCurrentIndex(std::clamp(origem_.periodo, 0, 3));
     }
-    CMB_Periodo->setEnabled(livro_ == Livro::M300 ||
-                            (livro_ == Livro::M350 && origem_.forma != "A"));
+    // Fixed, the period stays readable: read-only, not disabled.
+    framework::HabilitaControle(
+        CMB_Periodo, livro_ == Livro::M300 || (livro_ == Livro::M350 && origem_.forma != "A"));
     CMB_PeriodoDestino->clear();
     for (const char* t : kTrimestres) CMB_PeriodoDestino->addItem(t);
     CMB_PeriodoDestino->addItem("Ano");
@@ -142,10 +144,9 @@ bool CopiaParametrizacao::leDestino(bool montaPeriodos) {
     LBLDescApuracaoDestino->setText(dma(FDataInicialDestino) + " a " + dma(FDataFinalDestino));
     if (!montaPeriodos) return true;
     CMB_PeriodoDestino->clear();
-    CMB_PeriodoDestino->setEnabled(true);
+    framework::HabilitaControle(CMB_PeriodoDestino, forma != "A");
     if (forma == "A") {
         CMB_PeriodoDestino->addItem("Ano");
-        CMB_PeriodoDestino->setEnabled(false);
     } else if (forma == "T") {
         for (const char* t : kTrimestres) CMB_PeriodoDestino->addItem(t);
         // Copying a quarter onto itself makes no sense.

@@ -1,9 +1,9 @@
 #pragma once
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <functional>
 
+#include "framework/ComboBox.h"
 #include "framework/TF_Single_Form5.h"
 #include "hostdb/Connection.h"
 #include "hostdb/Date.h"
@@ -37,11 +37,11 @@ class CopiaParametrizacao : public framework::TF_Single_Form5 {
 
     QLineEdit* EDT_Apuracao;
     QLabel* LBLDataApuracao;
-    QComboBox* CMB_Periodo;
+    framework::ComboBox* CMB_Periodo;
     QLineEdit* EDT_ApuracaoDestino;
     framework::SpeedButton* B_ApuracaoDestino;
     QLabel* LBLDescApuracaoDestino;
-    QComboBox* CMB_PeriodoDestino;
+    framework::ComboBox* CMB_PeriodoDestino;
     framework::SpeedButton* B_Copiar;
 
     void FormShow() override;

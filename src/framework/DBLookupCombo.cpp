@@ -12,10 +12,10 @@
 namespace framework {
 
 DBLookupCombo::DBLookupCombo(QWidget* parent)
-    : QComboBox(parent), DataAwareControl([this] { refresh(); }), list_([this] { reloadItems(); }) {
+    : ComboBox(parent), DataAwareControl([this] { refresh(); }), list_([this] { reloadItems(); }) {
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (loading_ || index < 0 || index >= static_cast<int>(keys_.size())) return;
-        if (readOnly_) {
+        if (isReadOnly()) {
             refresh();
             return;
         }
@@ -28,35 +28,6 @@ void DBLookupCombo::setListSource(hostdb::Dataset* lookup, const std::string& ke
     keyField_ = keyField;
     listField_ = listField;
     list_.setDataSource(lookup, keyField);
-}
-
-void DBLookupCombo::showPopup() {
-    if (readOnly_) return;
-    // The list is as wide as its longest text, not cut at the combo's width.
-    int largura = width();
-    for (int i = 0; i < count(); ++i)
-        largura = std::max(largura, fontMetrics().horizontalAdvance(itemText(i)) + 40);
-    view()->setMinimumWidth(largura);
-    QComboBox::showPopup();
-}
-
-void DBLookupCombo::keyPressEvent(QKeyEvent* event) {
-    // Tab and the window's own keys still pass.
-    if (readOnly_ && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab &&
-        event->key() != Qt::Key_Escape && event->key() != Qt::Key_Return &&
-        event->key() != Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QComboBox::keyPressEvent(event);
-}
-
-void DBLookupCombo::wheelEvent(QWheelEvent* event) {
-    if (readOnly_) {
-        event->ignore();
-        return;
-    }
-    QComboBox::wheelEvent(event);
 }
 
 void DBLookupCombo::reloadItems() {

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <typeinfo>
 
+#include "framework/ComboBox.h"
 #include "framework/DBDateEdit.h"
 #include "framework/DBEdit.h"
 #include "framework/DBLookupCombo.h"
@@ -23,7 +24,7 @@ Kind kindOf(const QWidget* w) {
         t == typeid(DBNumberEdit))
         return Kind::Edit;
     if (t == typeid(QPlainTextEdit) || t == typeid(DBMemo)) return Kind::Memo;
-    if (t == typeid(DBLookupCombo)) return Kind::Combo;
+    if (t == typeid(DBLookupCombo) || t == typeid(ComboBox)) return Kind::Combo;
     return Kind::None;
 }
 
@@ -41,7 +42,7 @@ void HabilitaControle(QWidget* control, bool on) {
     if (kind == Kind::None) return;
     if (auto* e = qobject_cast<QLineEdit*>(control)) e->setReadOnly(!on);
     if (auto* m = qobject_cast<QPlainTextEdit*>(control)) m->setReadOnly(!on);
-    if (auto* c = qobject_cast<DBLookupCombo*>(control)) c->setReadOnly(!on);
+    if (auto* c = qobject_cast<ComboBox*>(control)) c->setReadOnly(!on);
     if (on) control->setEnabled(true);
     // A read-only memo stays in the tab order so its text can still be scrolled.
     control->setFocusPolicy(on || kind == Kind::Memo ? Qt::StrongFocus : Qt::NoFocus);

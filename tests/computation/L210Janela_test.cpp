@@ -391,7 +391,7 @@ class L210JanelaTest : public QObject {
             {});
         w.show();
         QCOMPARE(w.CMB_Periodo->currentText(), QString("Ano"));
-        QVERIFY(!w.CMB_Periodo->isEnabled());
+        QVERIFY(w.CMB_Periodo->isReadOnly() && w.CMB_Periodo->isEnabled());
         QCOMPARE(w.CMB_PeriodoDestino->count(), 5);
         w.B_Copiar->click();
         QCOMPARE(f.script.lastText(), QString("Por favor, informe a apuração de destino!"));
@@ -407,7 +407,7 @@ class L210JanelaTest : public QObject {
         }
         w.EDT_ApuracaoDestino->setText("20");
         w.EDT_ApuracaoDestinoExit();
-        QVERIFY(!w.CMB_PeriodoDestino->isEnabled());
+        QVERIFY(w.CMB_PeriodoDestino->isReadOnly());
         w.B_Copiar->click();
         QCOMPARE(f.script.lastText(),
                  QString("Os períodos de apuração não podem ser iguais! Por favor, verifique."));
@@ -416,7 +416,7 @@ class L210JanelaTest : public QObject {
         w.EDT_ApuracaoDestino->setText("21");
         w.EDT_ApuracaoDestinoExit();
         QCOMPARE(w.CMB_PeriodoDestino->count(), 4);
-        QVERIFY(w.CMB_PeriodoDestino->isEnabled());
+        QVERIFY(!w.CMB_PeriodoDestino->isReadOnly());
         w.CMB_PeriodoDestino->setCurrentIndex(2);
         f.script.clear();
         w.B_Copiar->click();  // an empty third quarter: no question
@@ -485,11 +485,11 @@ class L210JanelaTest : public QObject {
         TF_Copiar_Parametrizacao_M300 m300(db, o, [](int64_t, const Date&, const Date&, int64_t) {},
                                            {});
         m300.show();
-        QVERIFY(m300.CMB_Periodo->isEnabled());
+        QVERIFY(!m300.CMB_Periodo->isReadOnly());
         TF_Copiar_Parametrizacao_M350 m350(db, o, [](int64_t, const Date&, const Date&, int64_t) {},
                                            {});
         m350.show();
-        QVERIFY(!m350.CMB_Periodo->isEnabled());
+        QVERIFY(m350.CMB_Periodo->isReadOnly());
     }
 };
 
