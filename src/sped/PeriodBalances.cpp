@@ -1,7 +1,6 @@
 #include "sped/PeriodBalances.h"
 
 #include <algorithm>
-#include <numeric>
 #include <stdexcept>
 
 #include "sped/DailyTotals.h"
@@ -100,69 +99,69 @@ PeriodBalances::PeriodBalances(hostdb::Connection& c, const std::vector<int64_t>
     data->companies.erase(std::unique(data->companies.begin(), data->companies.end()),
                           data->companies.end());
     const size_t n = data->edges.size();
-    // Accounts and cells in the order read; sorted by classification below.
-    std::vector<Account> accounts;
-    std::vector<Cell> cells;
     if (n > 0 && !data->companies.empty()) {
+        auto& accounts = data->accounts;
+        auto& cells = data->cells;
         hostdb::Query first(c, openingSql(c.backend()));
         for (int64_t company : data->companies) {
-            std::unordered_map<int64_t, size_t> seen;
-            const size_t base = accounts.size();
+            // The company's accounts by classification, each with its
+            // opening in the cell of the first edge.
+            struct Opening {
+                Account account;
+                int64_t head, branch;
+            };
+            std::vector<Opening> read;
             first.bind("ATE", data->edges.day(0)).bind("CHAVE", branchKey).bind("EMPRESA", company);
-            for (first.open(); !first.eof(); first.next()) {
-                Account a;
-                a.company = company;
-                a.id = first.field(0).asInt();
-                a.cls = trimmed(first.field(1).asString());
-                a.active = first.field(2).asInt() == 1;
-                seen.emplace(a.id, accounts.size());
-                accounts.push_back(std::move(a));
-                Cell cell;
-                cell.headBefore = units(first.field(3));
-                cell.branchBefore = units(first.field(4));
-                cells.push_back(cell);
-                cells.resize(cells.size() + n - 1);
-            }
+            for (first.open(); !first.eof(); first.next())
+                read.push_back({{company, first.field(0).asInt(),
+                                 trimmed(first.field(1).asString()), first.field(2).asInt() == 1},
+                                units(first.field(3)),
+                                units(first.field(4))});
             first.close();
+            std::sort(read.begin(), read.end(), [](const Opening& x, const Opening& y) {
+                const Account& a = x.account;
+                const Account& b = y.account;
+                return a.cls != b.cls ? a.cls < b.cls : a.id < b.id;
+            });
+            const size_t base = accounts.size();
+            cells.resize((base + read.size()) * n);
+            for (Opening& o : read) {
+                Cell& cell = cells[accounts.size() * n];
+                cell.headBefore = o.head;
+                cell.branchBefore = o.branch;
+                data->position[o.account.id] = accounts.size();
+                accounts.push_back(std::move(o.account));
+            }
             // The buckets of the periods (cell k holds bucket k) in one pass;
-            // below, they are made running.
+            // below, they are made running. The rows come account by account:
+            // the account is looked up when it changes, not on every row.
+            int64_t last = 0;
+            Cell* row = nullptr;
             readDailyTotals(c, company, branchKey, data->edges.days(), [&](const DailyTotal& t) {
-                auto it = seen.find(t.account);
-                if (it == seen.end()) return;  // an account added meanwhile
-                Cell& cell = cells[it->second * n + t.bucket];
+                if (!row || t.account != last) {
+                    auto it = data->position.find(t.account);
+                    if (it == data->position.end() || it->second < base)
+                        return;  // an account added meanwhile
+                    last = t.account;
+                    row = &cells[it->second * n];
+                }
+                Cell& cell = row[t.bucket];
                 (t.head ? cell.headBefore : cell.branchBefore) += t.debit - t.credit;
                 cell.debits += t.debit;
                 cell.credits += t.credit;
                 cell.rows += t.rows;
             });
             for (size_t a = base; a < accounts.size(); ++a) {
-                Cell* row = &cells[a * n];
+                Cell* r = &cells[a * n];
                 for (size_t k = 1; k < n; ++k) {
-                    row[k].branchBefore += row[k - 1].branchBefore;
-                    row[k].headBefore += row[k - 1].headBefore;
-                    row[k].debits += row[k - 1].debits;
-                    row[k].credits += row[k - 1].credits;
-                    row[k].rows += row[k - 1].rows;
+                    r[k].branchBefore += r[k - 1].branchBefore;
+                    r[k].headBefore += r[k - 1].headBefore;
+                    r[k].debits += r[k - 1].debits;
+                    r[k].credits += r[k - 1].credits;
+                    r[k].rows += r[k - 1].rows;
                 }
             }
         }
-    }
-    std::vector<size_t> order(accounts.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-        const Account& a = accounts[x];
-        const Account& b = accounts[y];
-        if (a.company != b.company) return a.company < b.company;
-        if (a.cls != b.cls) return a.cls < b.cls;
-        return a.id < b.id;
-    });
-    data->accounts.reserve(accounts.size());
-    data->cells.reserve(cells.size());
-    for (size_t i : order) {
-        data->position[accounts[i].id] = data->accounts.size();
-        data->accounts.push_back(std::move(accounts[i]));
-        data->cells.insert(data->cells.end(), cells.begin() + static_cast<ptrdiff_t>(i * n),
-                           cells.begin() + static_cast<ptrdiff_t>((i + 1) * n));
     }
     data_ = std::move(data);
 }
