@@ -103,7 +103,8 @@ PeriodBalances::PeriodBalances(hostdb::Connection& c, const std::vector<int64_t>
         auto& accounts = data->accounts;
         auto& cells = data->cells;
         hostdb::Query first(c, openingSql(c.backend()));
-        for (int64_t company : data->companies) {
+        for (size_t k = 0; k < data->companies.size(); ++k) {
+            const int64_t company = data->companies[k];
             // The company's accounts by classification, each with its
             // opening in the cell of the first edge.
             struct Opening {
@@ -113,8 +114,8 @@ PeriodBalances::PeriodBalances(hostdb::Connection& c, const std::vector<int64_t>
             std::vector<Opening> read;
             first.bind("ATE", data->edges.day(0)).bind("CHAVE", branchKey).bind("EMPRESA", company);
             for (first.open(); !first.eof(); first.next())
-                read.push_back({{company, first.field(0).asInt(),
-                                 trimmed(first.field(1).asString()), first.field(2).asInt() == 1},
+                read.push_back({{k, first.field(0).asInt(), trimmed(first.field(1).asString()),
+                                 first.field(2).asInt() == 1},
                                 units(first.field(3)),
                                 units(first.field(4))});
             first.close();
@@ -124,6 +125,7 @@ PeriodBalances::PeriodBalances(hostdb::Connection& c, const std::vector<int64_t>
                 return a.cls != b.cls ? a.cls < b.cls : a.id < b.id;
             });
             const size_t base = accounts.size();
+            data->starts.push_back(base);
             cells.resize((base + read.size()) * n);
             for (Opening& o : read) {
                 Cell& cell = cells[accounts.size() * n];
@@ -163,6 +165,8 @@ PeriodBalances::PeriodBalances(hostdb::Connection& c, const std::vector<int64_t>
             }
         }
     }
+    data->starts.resize(data->companies.size());
+    data->starts.push_back(data->accounts.size());
     data_ = std::move(data);
 }
 
@@ -176,17 +180,14 @@ AccountBalance PeriodBalances::Data::between(size_t i, size_t from, size_t to) c
     return b;
 }
 
-std::pair<size_t, size_t> PeriodBalances::Data::prefix(int64_t company,
-                                                       const std::string& cls) const {
-    auto first = std::lower_bound(accounts.begin(), accounts.end(), cls,
-                                  [&](const Account& a, const std::string& c) {
-                                      if (a.company != company) return a.company < company;
-                                      return a.cls < c;
-                                  });
+std::pair<size_t, size_t> PeriodBalances::Data::prefix(size_t k, const std::string& cls) const {
+    const auto begin = accounts.begin() + static_cast<ptrdiff_t>(starts[k]);
+    const auto end = accounts.begin() + static_cast<ptrdiff_t>(starts[k + 1]);
+    auto first = std::lower_bound(begin, end, cls,
+                                  [](const Account& a, const std::string& c) { return a.cls < c; });
     // Sorted by classification, the accounts beginning with it follow each other.
-    auto last = std::partition_point(first, accounts.end(), [&](const Account& a) {
-        return a.company == company && a.cls.compare(0, cls.size(), cls) == 0;
-    });
+    auto last = std::partition_point(
+        first, end, [&](const Account& a) { return a.cls.compare(0, cls.size(), cls) == 0; });
     return {static_cast<size_t>(first - accounts.begin()),
             static_cast<size_t>(last - accounts.begin())};
 }
@@ -266,7 +267,7 @@ AccountBalance PeriodBalances::Period::aggregated(int64_t id) const {
 
 AccountBalance PeriodBalances::Period::aggregated(const std::string& cls) const {
     AccountBalance r;
-    for (int64_t company : data_->companies) r += range(data_->prefix(company, cls));
+    for (size_t k = 0; k < data_->companies.size(); ++k) r += range(data_->prefix(k, cls));
     return r;
 }
 
