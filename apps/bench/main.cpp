@@ -34,6 +34,7 @@
 
 #include <libpq-fe.h>
 
+#include "computation/services/ArquivoGerado.h"
 #include "hostdb/Query.h"
 #include "hostdb/StoredFile.h"
 #include "hostdb/demo/DemoCompany.h"
@@ -45,7 +46,7 @@
 #include "sped/NumberFormat.h"
 #include "sped/ecd/EcdGenerator.h"
 #include "sped/ecf/EcfGenerator.h"
-#include "util/ArquivoGerado.h"
+#include "util/Text.h"
 
 namespace fs = std::filesystem;
 
@@ -387,7 +388,18 @@ std::vector<std::string> branchLines(hostdb::Connection& c, int64_t company) {
     return lines;
 }
 
-void ecd(hostdb::Connection& c, const std::string& out) {
+// The file kept in the computation with its stamp, as `apuracao ecd` and
+// `apuracao ecf` do: passed to the generator, which stores the completed file
+// before it takes its final name (beside its read-back check).
+using Store = std::function<void(const std::string&)>;
+
+Store storeAs(hostdb::Connection& c, hostdb::StoredFileKind kind) {
+    return [&c, kind](const std::string& completed) {
+        computation::services::guardaArquivoGerado(c, kComputation, kind, completed, "BENCH");
+    };
+}
+
+void generateEcd(hostdb::Connection& c, const std::string& out, const Store& store) {
     hostdb::Query a(c,
                     "SELECT CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL FROM APURACAO_CONTABIL"
                     " WHERE ID_APURACAO_CONTABIL = :ID");
@@ -404,34 +416,34 @@ void ecd(hostdb::Connection& c, const std::string& out) {
     auto version = hostdb::routines::PkgApuracaoContabil::BuscaVersaoECD(c, *o.start);
     if (!version) throw std::runtime_error("no ECD layout for the period");
     o.layout = *version;
-    auto result = sped::ecd::generateEcd(c, o);
+    auto result = sped::ecd::generateEcd(c, o, {}, store);
     if (!result.totalsReplaced) throw std::runtime_error(result.message);
 }
 
-void ecf(hostdb::Connection& c, const std::string& out) {
+void generateEcf(hostdb::Connection& c, const std::string& out, const Store& store) {
     int64_t company = c.scalar(
                            "SELECT CODIGO_EMPRESA FROM APURACAO_CONTABIL"
                            " WHERE ID_APURACAO_CONTABIL = :ID",
                            {{"ID", kComputation}})
                           .asInt();
-    sped::ecf::generateEcf(c, {company, kComputation, out, "0010"});
+    sped::ecf::generateEcf(c, {company, kComputation, out, "0010"}, {}, store);
+}
+
+void ecd(hostdb::Connection& c, const std::string& out) {
+    generateEcd(c, out, {});
+}
+void ecf(hostdb::Connection& c, const std::string& out) {
+    generateEcf(c, out, {});
 }
 
 // What the user waits for: the generation and the file kept in the
-// computation with its stamp, as `apuracao ecd` and `apuracao ecf` do.
-void store(hostdb::Connection& c, hostdb::StoredFileKind kind, const std::string& out) {
-    if (!util::GravaArquivoGerado(c, kComputation, kind, out, std::string("BENCH")))
-        throw std::runtime_error("no file to store: " + out);
-}
-
+// computation.
 void ecdStored(hostdb::Connection& c, const std::string& out) {
-    ecd(c, out);
-    store(c, hostdb::StoredFileKind::Ecd, out);
+    generateEcd(c, out, storeAs(c, hostdb::StoredFileKind::Ecd));
 }
 
 void ecfStored(hostdb::Connection& c, const std::string& out) {
-    ecf(c, out);
-    store(c, hostdb::StoredFileKind::Ecf, out);
+    generateEcf(c, out, storeAs(c, hostdb::StoredFileKind::Ecf));
 }
 
 // Saving the computation (the detail window's "Grava": one small column of
@@ -564,9 +576,8 @@ int main(int argc, char** argv) {
     if (!s.only.empty())
         kinds.erase(std::remove_if(kinds.begin(), kinds.end(),
                                    [&](const Kind& k) {
-                                       std::string n = k.name.substr(0, k.name.find(' '));
-                                       for (char& ch : n) ch = char(std::tolower(ch));
-                                       return n != s.only;
+                                       return util::lower(k.name.substr(0, k.name.find(' '))) !=
+                                              s.only;
                                    }),
                     kinds.end());
 

@@ -182,8 +182,8 @@ void AbaContasParteB::B_ExcluiM010Click() {
 void AbaContasParteB::Q_M010AfterInsert() {
     hostdb::Connection& db = Q_M010.connection();
     // The accounts share their sequence with the accounts of the lines.
-    Q_M010.setValue("ID_LALUR_CONTAS_PARTEB", static_cast<int64_t>(util::ProximoSequencial(
-                                                  db, "KALVO_FIS.SQ_APURACAO_LALUR_CONTAS")));
+    Q_M010.setValue("ID_LALUR_CONTAS_PARTEB",
+                    util::ProximoSequencial(db, "KALVO_FIS.SQ_APURACAO_LALUR_CONTAS"));
     Q_M010.setValue("ID_APURACAO_CONTABIL", apuracao_.value("ID_APURACAO_CONTABIL"));
     Q_M010.setValue("SALDO_INICIAL", 0.0);
     Q_M010.setValue("TIPO", "C");

@@ -219,9 +219,9 @@ void AbaY600::btnExcluirY600Click() {
 
 void AbaY600::Q_Y600AfterInsert() {
     auto brasil = paisPorSiscomex(Q_Y600.connection(), hostdb::Value(int64_t(kSiscomexBrasil)));
-    Q_Y600.setValue("ID_APURACAO_CONTABIL_SOCIOS",
-                    static_cast<int64_t>(util::ProximoSequencial(
-                        Q_Y600.connection(), "KALVO_FIS.SQ_APURACAO_CONTABIL_SOCIOS")));
+    Q_Y600.setValue(
+        "ID_APURACAO_CONTABIL_SOCIOS",
+        util::ProximoSequencial(Q_Y600.connection(), "KALVO_FIS.SQ_APURACAO_CONTABIL_SOCIOS"));
     Q_Y600.setValue("ID_APURACAO_CONTABIL", apuracao_.value("ID_APURACAO_CONTABIL"));
     for (const char* c : {"PERC_CAP_TOT", "PERC_CAP_VOT", "VL_REM_TRAB", "VL_LUC_DIV", "VL_JUR_CAP",
                           "VL_DEM_REND", "VL_IR_RET"})

@@ -16,7 +16,7 @@ struct OrigemDetalhe {
     hostdb::Dataset& Q_Empresa;
     const QString& MASK_CPF;
     const QString& MASK_CNPJ;
-    const double& v_ultima_apuracao;
+    const int64_t& v_ultima_apuracao;
 };
 
 }  // namespace computation

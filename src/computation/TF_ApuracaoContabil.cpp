@@ -200,7 +200,7 @@ void TF_ApuracaoContabil::MainTableBeforeOpen() {
     hostdb::Value empresa;
     if (Q_Empresa.isOpen() && Q_Empresa.hasCurrent()) empresa = Q_Empresa.value("codigo_empresa");
     MainTable.setParam("empresa",
-                       empresa.isNull() ? hostdb::Value() : hostdb::Value(empresa.asDouble()));
+                       empresa.isNull() ? hostdb::Value() : hostdb::Value(empresa.asInt()));
 }
 
 void TF_ApuracaoContabil::B_NovoClick() {
@@ -233,8 +233,8 @@ void TF_ApuracaoContabil::MainTableAfterDelete() {
 
 void TF_ApuracaoContabil::MainTableAfterInsert() {
     v_ultima_apuracao = 0;
-    MainTable.setValue("ID_APURACAO_CONTABIL", static_cast<int64_t>(util::ProximoSequencial(
-                                                   Data_Base, "KALVO_FIS.SQ_APURACAO_CONTABIL")));
+    MainTable.setValue("ID_APURACAO_CONTABIL",
+                       util::ProximoSequencial(Data_Base, "KALVO_FIS.SQ_APURACAO_CONTABIL"));
     MainTable.setValue("CODIGO_EMPRESA", Q_Empresa.value("codigo_empresa"));
     MainTable.setValue("DATA_CRIACAO", util::DataServidor(Data_Base).date());
     MainTable.setValue("USUARIO_CRIACAO", util::UsuarioAtual(Data_Base));
@@ -253,7 +253,7 @@ void TF_ApuracaoContabil::copiaUltimaApuracao() {
     q.bind("empresa", MainTable.value("CODIGO_EMPRESA"));
     q.open();
     if (q.eof()) return;
-    v_ultima_apuracao = q.field(0).asDouble();
+    v_ultima_apuracao = q.field(0).asInt();
     for (const auto& c : colunasCopiadas()) {
         const hostdb::Value& v = q.field(c);
         if (c == "ECF_PROCURADOR_COD_QUALIF" && v.isNull()) continue;

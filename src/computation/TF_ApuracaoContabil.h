@@ -38,7 +38,7 @@ class TF_ApuracaoContabil : public framework::TF_EntryGrid5 {
     QAction* Localizar1;
 
     QString MASK_CPF, MASK_CNPJ;
-    double v_ultima_apuracao = 0;
+    int64_t v_ultima_apuracao = 0;
     TF_ApuracaoContabilDetalhe* F_ApuracaoContabilDetalhe = nullptr;
 
     // Selects a company in the combo (as the user does).

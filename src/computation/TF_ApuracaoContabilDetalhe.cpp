@@ -886,7 +886,7 @@ void TF_ApuracaoContabilDetalhe::pgcParametrosChange(int indice) {
     if (indice == kConsolidacao && apuracao_.state() == hostdb::DatasetState::Insert &&
         apuracao_.value("ESCRITURACAO_CONSOLIDADA").asInt() == 1) {
         salva();
-        pkg::geranovoregistro(lista_.Data_Base, static_cast<int64_t>(lista_.v_ultima_apuracao),
+        pkg::geranovoregistro(lista_.Data_Base, lista_.v_ultima_apuracao,
                               apuracao_.value("ID_APURACAO_CONTABIL").asInt(),
                               apuracao_.value("DATA_INICIAL").asDate(),
                               apuracao_.value("DATA_FINAL").asDate());

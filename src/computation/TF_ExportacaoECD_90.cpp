@@ -49,8 +49,6 @@ const char* const kNaturezas[12] = {"Diário Geral",
                                     "Diário com Escrituração Resumida",
                                     "Livro Balancete Diário"};
 
-const char* const kMsgNatureza = "É necessário selecionar a Natureza do Livro!";
-
 // The code as the database's TO_CHAR(code, '09') writes it: a sign position
 // and two digits, "###" when it does not fit.
 QString codigoFormatado(int64_t codigo) {
@@ -359,6 +357,8 @@ QWidget* TF_ExportacaoECD_90::controle(sped::ecd::EcdField campo) const {
             return Edit2;
         case EcdField::Output:
             return EditCaminho;
+        case EcdField::Natures:
+            return GroupBox1;
         case EcdField::SubstitutedHash:
             return edtHash;
         case EcdField::None:
@@ -410,17 +410,19 @@ void TF_ExportacaoECD_90::B_VisualizaClick() {
         if (QWidget* w = controle(e.field()); w && w->isEnabled()) w->setFocus();
         throw hostdb::Abort{};
     } catch (const sped::ecd::EcdError& e) {
-        const bool cancelada = e.original() == GeracaoCancelada().what();
         espera(false);
-        if (cancelada) {
+        if (e.kind() == sped::ecd::EcdError::Kind::Cancelled) {
             // A run the user stopped leaves nothing behind.
             if (!e.keptFile().empty()) std::filesystem::remove(e.keptFile());
             framework::messageDlg(kMsgCancelada.arg("ECD"), framework::MsgType::Information,
                                   framework::mbOK);
             throw hostdb::Abort{};
         }
-        if (e.original() == kMsgNatureza)
-            framework::messageDlg(kMsgNatureza, framework::MsgType::Error, framework::mbOK);
+        if (e.kind() == sped::ecd::EcdError::Kind::Refused) {
+            framework::messageDlg(QString::fromStdString(e.original()), framework::MsgType::Error,
+                                  framework::mbOK);
+            if (QWidget* w = controle(e.field()); w && w->isEnabled()) w->setFocus();
+        }
         throw;
     } catch (...) {
         espera(false);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/TF_Print_Form5.h"
+#include "sped/Generation.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -46,11 +47,8 @@ class ChamadorECD {
     }
 };
 
-// Thrown from the progress callback to stop a run the user cancelled; the
-// run's failure path then leaves the last file and the stored copy alone.
-struct GeracaoCancelada : std::runtime_error {
-    GeracaoCancelada() : std::runtime_error("Geração cancelada pelo usuário.") {}
-};
+// Thrown from the progress callback to stop a run the user cancelled.
+struct GeracaoCancelada : sped::Cancelled {};
 
 // "Geração do arquivo %1 cancelada..." for ECD or ECF.
 extern const QString kMsgCancelada;

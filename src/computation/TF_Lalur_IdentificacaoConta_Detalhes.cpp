@@ -18,6 +18,7 @@
 #include "framework/TF_PesquisaGlobal5.h"
 #include "hostdb/Errors.h"
 #include "util/Rotinas.h"
+#include "util/Text.h"
 
 namespace computation {
 
@@ -30,10 +31,7 @@ const char* const kDigitadoAMao =
 
 std::string aparado(const hostdb::Value& v) {
     if (v.isNull()) return {};
-    const std::string s = v.asString();
-    const auto i = s.find_first_not_of(" \t");
-    if (i == std::string::npos) return {};
-    return s.substr(i, s.find_last_not_of(" \t") - i + 1);
+    return util::trim(v.asString());
 }
 
 }  // namespace
@@ -166,8 +164,7 @@ hostdb::Value TF_Lalur_IdentificacaoConta_Detalhes::codigoDigitado(hostdb::Conne
         util::BuscaValor(db, "APURACAO_LALUR_TABELA_RFB", "ID_APURACAO_LALUR_TABELA_RFB",
                          "CODIGO_TABELA_RFB", {}, hostdb::Value(c));
     if (!id.isNull()) return id;
-    const int64_t novo =
-        static_cast<int64_t>(util::ProximoSequencial(db, "KALVO_FIS.SQ_APURACAO_LALUR_TABELA_RFB"));
+    const int64_t novo = util::ProximoSequencial(db, "KALVO_FIS.SQ_APURACAO_LALUR_TABELA_RFB");
     db.execute(
         "INSERT INTO APURACAO_LALUR_TABELA_RFB (ID_APURACAO_LALUR_TABELA_RFB, CODIGO_TABELA_RFB,"
         " TRIBUTO) VALUES (:ID, :C, :T)",

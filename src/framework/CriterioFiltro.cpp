@@ -6,6 +6,7 @@
 
 #include "framework/SqlMarkers.h"
 #include "hostdb/Date.h"
+#include "util/Text.h"
 
 namespace framework {
 
@@ -22,13 +23,7 @@ const Operador kOperadores[] = {
     {"MAIOR IGUAL", ">="},  {"MENOR", "<"},   {"MENOR IGUAL", "<="}, {"NULO", "IS NULL"},
 };
 
-std::string trim(const std::string& s) {
-    auto b = std::find_if_not(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
-    auto e = std::find_if_not(s.rbegin(), s.rend(), [](unsigned char c) {
-                 return std::isspace(c);
-             }).base();
-    return b < e ? std::string(b, e) : std::string();
-}
+using util::trim;
 
 std::string textoSql(const std::string& s) {
     std::string q = "'";

@@ -1,5 +1,7 @@
 #include "framework/SqlMarkers.h"
 
+#include "util/Text.h"
+
 #include <cctype>
 
 namespace framework {
@@ -43,9 +45,7 @@ std::string quotedColumn(hostdb::Backend backend, const std::string& fieldName) 
     bool hasLower = false;
     for (char c : fieldName) hasLower = hasLower || std::islower(static_cast<unsigned char>(c));
     if (hasLower) return quotedName(fieldName);
-    std::string lower = fieldName;
-    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return quotedName(lower);
+    return quotedName(util::lower(fieldName));
 }
 
 std::string sqlOrderedBy(hostdb::Backend backend, const std::string& sql, const std::string& field,

@@ -1,12 +1,13 @@
 #include "hostdb/SqlParams.h"
 
+#include "util/Text.h"
+
 #include <cctype>
 
 namespace hostdb {
 
 std::string toUpper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+    return util::upper(s);
 }
 
 int ParsedSql::numberOf(const std::string& name) const {

@@ -5,16 +5,12 @@
 #include <cstdio>
 
 #include "hostdb/Errors.h"
+#include "util/Text.h"
 
 namespace hostdb {
 namespace {
 
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
+using util::trim;
 
 bool parseDouble(const std::string& text, double& out) {
     std::string t = trim(text);

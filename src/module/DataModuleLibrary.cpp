@@ -17,13 +17,13 @@ namespace module {
 namespace {
 QString gPastaExecutavel;  // empty: the host executable's folder
 
-// "DEFAULT COMPANY" read as a number; 1 when missing or not a number.
-double empresaPadrao(const std::vector<std::string>& params) {
+// "DEFAULT COMPANY" read as a number ("7" or "7.0"); 1 when missing or not a number.
+int64_t empresaPadrao(const std::vector<std::string>& params) {
     std::string v = ValorParametro(params, "DEFAULT COMPANY");
     double d = 0;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
     if (v.empty() || ec != std::errc() || p != v.data() + v.size()) return 1;
-    return d;
+    return std::llround(d);
 }
 }  // namespace
 
@@ -63,11 +63,11 @@ void TDataModule_Library::Database1AfterConnect(TDatabase& db) {
     hostdb::Connection& conn = db.Connection();
     AtivaPapel(conn, "KALVO_USER", DeploymentSetting("KALVO_ROLE_PASSWORD", "role_password"));
     hostdb::routines::SET_NLS_PARAMETERS(conn);
-    hostdb::routines::PkgKalvo::SET_EMPRESA(conn, std::llround(empresaPadrao(db.Params)));
+    hostdb::routines::PkgKalvo::SET_EMPRESA(conn, empresaPadrao(db.Params));
 }
 
-void TDataModule_Library::SetEmpresa(double empresa) {
-    hostdb::routines::PkgKalvo::SET_EMPRESA(Data_Base(), std::llround(empresa));
+void TDataModule_Library::SetEmpresa(int64_t empresa) {
+    hostdb::routines::PkgKalvo::SET_EMPRESA(Data_Base(), empresa);
 }
 
 hostdb::Connection& Data_Base() {

@@ -23,7 +23,7 @@ class TDataModule_Library : public QObject {
 
     void DataModuleCreate();
     void Database1AfterConnect(TDatabase& db);
-    void SetEmpresa(double empresa);
+    void SetEmpresa(int64_t empresa);
 
     // Folder of the host executable; tests point it elsewhere.
     static QString PastaExecutavel();

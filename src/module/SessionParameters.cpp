@@ -3,17 +3,14 @@
 #include <charconv>
 
 #include "hostdb/Query.h"
+#include "util/Text.h"
 
 namespace module {
 namespace {
 
 const std::string kMarker = "*BDE*";
 
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
+using util::trim;
 
 std::string semMarcador(std::string name) {
     for (size_t p; (p = name.find(kMarker)) != std::string::npos;) name.erase(p, kMarker.size());

@@ -57,7 +57,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate() {
     TF_Single_Form5::FormCreate();
     hostdb::Value empresa = util::EmpresaAtual(db_);
-    sEmpresaContabil = QString::fromStdString(util::NomeEmpresa(db_, empresa.asDouble()));
+    sEmpresaContabil = QString::fromStdString(util::NomeEmpresa(db_, empresa.asInt()));
     // The server's date twice: the report covers the posting of that day.
     QString inicio = QString::fromStdString(util::DataServidor(db_).date().toDmy());
     QString fim = QString::fromStdString(util::DataServidor(db_).date().toDmy());

@@ -5,7 +5,7 @@
 
 #include "hostdb/Query.h"
 #include "hostdb/routines/PkgContaContabil.h"
-#include "sped/PeriodBalances.h"
+#include "util/Text.h"
 
 namespace sped {
 
@@ -24,9 +24,9 @@ Chart::Chart(hostdb::Connection& connection, int64_t company) : company_(company
         Account a;
         a.id = q.field(0).asInt();
         a.clsRaw = q.field(1).asString();
-        a.cls = trimmed(a.clsRaw);
+        a.cls = util::trim(a.clsRaw);
         a.descricao = q.field(2).asString();
-        if (!q.field(3).isNull()) a.parentCls = trimmed(q.field(3).asString());
+        if (!q.field(3).isNull()) a.parentCls = util::trim(q.field(3).asString());
         a.grupo = static_cast<int>(q.field(4).asInt());
         a.ativa = q.field(5).asInt() == 1;
         if (!q.field(6).isNull()) a.criacao = q.field(6).asDate();
@@ -65,7 +65,7 @@ void setAccountLine(SpedRecord& r, const Account& a, const hostdb::Date& start,
     r.set("NIVEL", a.nivel);
     r.set("COD_CTA", a.cls);
     r.set("COD_CTA_SUP", a.parentCls.value_or(""));
-    r.set("CTA", trimmed(a.descricao));
+    r.set("CTA", util::trim(a.descricao));
 }
 
 const Account* Chart::find(int64_t id) const {

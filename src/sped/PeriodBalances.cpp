@@ -5,15 +5,9 @@
 
 #include "sped/DailyTotals.h"
 #include "sped/SqlAmounts.h"
+#include "util/Text.h"
 
 namespace sped {
-
-std::string trimmed(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
 
 PeriodEdges::PeriodEdges(std::vector<hostdb::Date> days) : days_(std::move(days)) {
     std::sort(days_.begin(), days_.end());
@@ -114,7 +108,7 @@ PeriodBalances::PeriodBalances(hostdb::Connection& c, const std::vector<int64_t>
             std::vector<Opening> read;
             first.bind("ATE", data->edges.day(0)).bind("CHAVE", branchKey).bind("EMPRESA", company);
             for (first.open(); !first.eof(); first.next())
-                read.push_back({{k, first.field(0).asInt(), trimmed(first.field(1).asString()),
+                read.push_back({{k, first.field(0).asInt(), util::trim(first.field(1).asString()),
                                  first.field(2).asInt() == 1},
                                 units(first.field(3)),
                                 units(first.field(4))});

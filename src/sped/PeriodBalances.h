@@ -149,7 +149,4 @@ class PeriodBalances {
     std::shared_ptr<const Data> data_;
 };
 
-// Leading and trailing blanks removed.
-std::string trimmed(const std::string& s);
-
 }  // namespace sped

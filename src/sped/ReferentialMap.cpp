@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "hostdb/Query.h"
-#include "sped/PeriodBalances.h"  // trimmed
+#include "util/Text.h"
 
 namespace sped {
 
@@ -36,9 +36,9 @@ ReferentialMap::ReferentialMap(hostdb::Connection& c, int64_t company) {
     for (plans.open(); !plans.eof(); plans.next()) {
         RefAccount r;
         r.id = plans.field(0).asInt();
-        r.codigo = trimmed(plans.field(1).asString());
-        r.descricao = trimmed(plans.field(2).asString());
-        r.tipo = trimmed(plans.field(3).asString());
+        r.codigo = util::trim(plans.field(1).asString());
+        r.descricao = util::trim(plans.field(2).asString());
+        r.tipo = util::trim(plans.field(3).asString());
         r.inicio = dateOf(plans.field(4));
         r.fim = dateOf(plans.field(5));
         plans_[r.id] = std::move(r);

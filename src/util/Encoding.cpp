@@ -206,13 +206,6 @@ std::string upperLatin(std::string_view utf8) {
     return out;
 }
 
-std::string_view trimmed(std::string_view s) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 std::string utf8Left(const std::string& utf8, size_t n) {
     size_t i = 0, count = 0;
     while (i < utf8.size() && count < n) {

@@ -2,6 +2,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/Text.h"
+
 namespace util {
 
 // UTF-8 text to Windows-1252 bytes, the single-byte code page of the SPED
@@ -22,9 +24,6 @@ std::u16string toUtf16(std::string_view utf8);
 // Upper-case form of UTF-8 text for the letters of the Latin alphabets the
 // code page holds (ç -> Ç, ã -> Ã, œ -> Œ); other characters are kept.
 std::string upperLatin(std::string_view utf8);
-
-// The text without the blanks and control characters around it.
-std::string_view trimmed(std::string_view s);
 
 // The first n characters of UTF-8 text (a field cut to its size in
 // characters, not bytes, so no character is split).

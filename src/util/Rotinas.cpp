@@ -29,7 +29,7 @@ bool isPlainIdentifier(std::string_view name) {
     return true;
 }
 
-std::string NomeEmpresa(hostdb::Connection& c, double codigoEmpresa) {
+std::string NomeEmpresa(hostdb::Connection& c, int64_t codigoEmpresa) {
     if (codigoEmpresa <= 0) return "<Todas>";
     hostdb::Value nome =
         c.scalar("SELECT RAZAO_SOCIAL NOME FROM EMPRESA WHERE CODIGO_EMPRESA = :EMPRESA",
@@ -52,7 +52,7 @@ hostdb::DateTime DataServidor(hostdb::Connection& c) {
     return c.scalar("SELECT LOCALTIMESTAMP(0)").asDateTime();
 }
 
-double ProximoSequencial(hostdb::Connection& c, std::string_view sequencia) {
+int64_t ProximoSequencial(hostdb::Connection& c, std::string_view sequencia) {
     std::string nome(trimmed(sequencia));
     std::string_view semEsquema = nome;
     if (auto dot = semEsquema.find('.'); dot != std::string_view::npos) {
@@ -61,7 +61,7 @@ double ProximoSequencial(hostdb::Connection& c, std::string_view sequencia) {
     try {
         // The name reaches the database only as a plain identifier.
         if (!isPlainIdentifier(semEsquema)) throw hostdb::UsageError(nome);
-        return static_cast<double>(c.nextValue(std::string(semEsquema)));
+        return c.nextValue(std::string(semEsquema));
     } catch (const std::exception&) {
         throw std::runtime_error("Sequence " + nome + " não existe!");
     }
@@ -84,7 +84,7 @@ hostdb::Value BuscaValor(hostdb::Connection& c, std::string_view tabela, std::st
     return q.eof() ? hostdb::Value() : q.field(0);
 }
 
-int64_t EmpresaDaFilial(hostdb::Connection& c, double codigoEmpresa) {
+int64_t EmpresaDaFilial(hostdb::Connection& c, int64_t codigoEmpresa) {
     // A branch row wins over a company row with the same code.
     hostdb::Query q(c,
                     "SELECT CODIGO_EMPRESA FROM ("

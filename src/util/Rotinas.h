@@ -14,7 +14,7 @@ namespace util {
 
 // Upper-case company name; "<Todas>" for 0 or less (all companies), empty
 // text for a code that does not exist.
-std::string NomeEmpresa(hostdb::Connection& c, double codigoEmpresa);
+std::string NomeEmpresa(hostdb::Connection& c, int64_t codigoEmpresa);
 
 // The session's user.
 std::string UsuarioAtual(hostdb::Connection& c);
@@ -28,7 +28,7 @@ hostdb::DateTime DataServidor(hostdb::Connection& c);
 // Next value of the sequence; "Sequence NAME não existe!" on any failure. A
 // schema prefix ("KALVO_FIS.SQ_X") is accepted and ignored, since sequences
 // are named without schema.
-double ProximoSequencial(hostdb::Connection& c, std::string_view sequencia);
+int64_t ProximoSequencial(hostdb::Connection& c, std::string_view sequencia);
 
 // First column `campo` of the row of `tabela` whose `campoChave` equals the
 // key value, optionally also satisfying `filtro`; null when there is none.
@@ -41,7 +41,7 @@ hostdb::Value BuscaValor(hostdb::Connection& c, std::string_view tabela, std::st
 
 // Head company of a branch; the company itself when it is no branch; 0 when
 // the code is unknown.
-int64_t EmpresaDaFilial(hostdb::Connection& c, double codigoEmpresa);
+int64_t EmpresaDaFilial(hostdb::Connection& c, int64_t codigoEmpresa);
 
 // Scratch lists read by server-side queries: the rows of CLAUSULA_IN under one key.
 void LimpaClausulaIn(hostdb::Connection& c, int64_t chave);

@@ -1,5 +1,7 @@
 #include "util/Spreadsheet.h"
 
+#include "util/Text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -29,8 +31,7 @@ SpreadsheetCell cellFromValue(const hostdb::Value& value) {
 }
 
 void writeSpreadsheet(const SpreadsheetTable& table, const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    for (char& ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::string ext = upper(std::filesystem::path(path).extension().string());
     if (ext == ".XLS") return writeXls(table, path);
     if (ext == ".XLSX") return writeXlsx(table, path);
     throw std::runtime_error("Extensão de arquivo não suportada!");

@@ -156,6 +156,20 @@ TEST_F(EcdFixture, MissingNatureIsAGenerationErrorAndLeavesNoFinalFile) {
                   "É necessário selecionar a Natureza do Livro!\n"
                   "O arquivo incompleto foi mantido em " +
                       dir.file("ECD.txt.incompleto"));
+        // The dialog tells it from other failures by its kind, not its text.
+        EXPECT_EQ(e.kind(), sped::ecd::EcdError::Kind::Refused);
+        EXPECT_EQ(e.field(), sped::ecd::EcdField::Natures);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ECD.txt")));
+}
+
+// A run stopped from its progress callback ends as a cancellation.
+TEST_F(EcdFixture, ProgressCallbackCancelsTheRun) {
+    try {
+        sped::ecd::generateEcd(*db, options(), [](int64_t) { throw sped::Cancelled(); });
+        FAIL() << "no error";
+    } catch (const sped::ecd::EcdError& e) {
+        EXPECT_EQ(e.kind(), sped::ecd::EcdError::Kind::Cancelled) << e.what();
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("ECD.txt")));
 }

@@ -53,7 +53,7 @@ class RotinasTest : public ::testing::TestWithParam<hostdb::Backend> {
 
 TEST_P(RotinasTest, CompanyNameAndHeadCompany) {
     struct Case {
-        double code;
+        int64_t code;
         const char* name;
         int64_t head;
     } cases[] = {
@@ -73,7 +73,7 @@ TEST_P(RotinasTest, CompanyNameAndHeadCompany) {
 }
 
 TEST_P(RotinasTest, SequencesTrimTheNameAndReportUnknownOnes) {
-    double first = ProximoSequencial(db(), "  SQ_APURACAO_CONTABIL ");
+    const int64_t first = ProximoSequencial(db(), "  SQ_APURACAO_CONTABIL ");
     EXPECT_EQ(ProximoSequencial(db(), "KALVO_FIS.SQ_APURACAO_CONTABIL"), first + 1);
     struct Case {
         const char* name;

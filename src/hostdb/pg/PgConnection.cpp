@@ -13,6 +13,7 @@
 
 #include "hostdb/Errors.h"
 #include "hostdb/SqlParams.h"
+#include "util/Text.h"
 
 namespace hostdb {
 
@@ -40,8 +41,7 @@ struct ResultGuard {
 [[noreturn]] void throwResultError(PGconn* conn, PGresult* r) {
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    std::string text = primary ? primary : PQerrorMessage(conn);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    std::string text = util::trimRight(primary ? primary : PQerrorMessage(conn));
     std::string code = state ? state : "08006";  // no server answer: the connection failed
     if (code == "55P03")
         text =
@@ -89,10 +89,7 @@ bool validObjectName(const std::string& name) {
     return std::regex_match(name, re);
 }
 
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+using util::lower;
 
 std::string formatDouble(double d) {
     char buf[64];
@@ -710,8 +707,7 @@ bool serviceHasPassword(const std::string& service) {
         std::string line;
         bool inSection = false;
         while (std::getline(in, line)) {
-            while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
-                line.pop_back();
+            line = util::trimRight(std::move(line));
             size_t b = line.find_first_not_of(" \t");
             if (b == std::string::npos || line[b] == '#') continue;
             line.erase(0, b);
@@ -797,9 +793,7 @@ PgConnection::PgConnection(const std::string& conninfo)
     const char* vals[] = {conninfo.c_str(), "UTF8", "kalvo", timeout.c_str(), nullptr};
     conn_ = PQconnectdbParams(keys, vals, 1);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-        std::string text = conn_ ? PQerrorMessage(conn_) : "sem memória";
-        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-            text.pop_back();
+        std::string text = util::trimRight(conn_ ? PQerrorMessage(conn_) : "sem memória");
         PQfinish(conn_);
         conn_ = nullptr;
         std::string where = safeInfo_.empty() ? "" : " (" + safeInfo_ + ")";

@@ -1,5 +1,7 @@
 #include "hostdb/routines/Formatacao.h"
 
+#include "util/Text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -18,11 +20,7 @@ std::string_view trim(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
+using util::upper;
 
 // Fills '#' of the mask with the digits in order; the caller checks the count.
 std::string applyMask(std::string_view mask, std::string_view digits) {

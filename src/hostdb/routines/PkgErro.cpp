@@ -1,16 +1,15 @@
 #include "hostdb/routines/PkgErro.h"
 
+#include "util/Text.h"
+
 #include <cctype>
 #include <optional>
 
 namespace hostdb::routines::PkgErro {
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+using util::lower;
+using util::upper;
 
 bool has(const std::string& haystack, std::string_view needle) {
     return haystack.find(needle) != std::string::npos;
@@ -38,11 +37,6 @@ std::string quotedAfter(std::string_view text, std::string_view lowerText,
     size_t close = text.find('"', open + 1);
     if (close == std::string_view::npos) return {};
     return std::string(text.substr(open + 1, close - open - 1));
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 std::string withDetail(const std::string& sentence, const std::string& detail) {

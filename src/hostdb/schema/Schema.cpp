@@ -8,6 +8,7 @@
 #include "hostdb/Query.h"
 #include "hostdb/StoredFile.h"
 #include "hostdb/pg/PgFunctions.h"
+#include "util/Text.h"
 
 namespace hostdb::schema {
 
@@ -16,15 +17,8 @@ namespace {
 // Key of the server lock that serialises schema upgrades.
 constexpr int64_t kUpgradeLock = 7461203;
 
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+using util::lower;
+using util::upper;
 
 // Name as written in DDL: PostgreSQL keeps each table in its host schema.
 std::string qualified(const std::string& schema, const std::string& name, Backend b) {

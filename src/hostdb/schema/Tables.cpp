@@ -3,6 +3,8 @@
 
 #include "hostdb/schema/Schema.h"
 
+#include "util/Text.h"
+
 namespace hostdb::schema {
 
 namespace {
@@ -800,18 +802,10 @@ const std::vector<Table>& sessionTables() {
 }
 
 const Table* findTable(const std::string& name) {
-    auto same = [](const std::string& a, const std::string& b) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (std::toupper(static_cast<unsigned char>(a[i])) !=
-                std::toupper(static_cast<unsigned char>(b[i])))
-                return false;
-        return true;
-    };
     for (const auto& t : tables())
-        if (same(t.name, name)) return &t;
+        if (util::equalsIgnoringCase(t.name, name)) return &t;
     for (const auto& t : sessionTables())
-        if (same(t.name, name)) return &t;
+        if (util::equalsIgnoringCase(t.name, name)) return &t;
     return nullptr;
 }
 

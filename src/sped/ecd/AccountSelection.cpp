@@ -5,6 +5,7 @@
 #include "hostdb/Query.h"
 #include "hostdb/routines/PkgContaContabil.h"
 #include "sped/ecd/EcdContext.h"
+#include "util/Text.h"
 
 namespace sped::ecd {
 
@@ -31,7 +32,7 @@ const std::unordered_set<int64_t>& mappedToActiveConsolidated(EcdContext& ctx) {
             " WHERE M.ID_APURACAO_CONTABIL = :ID");
     m.bind("ID", ctx.o.computationId);
     for (m.open(); !m.eof(); m.next())
-        if (activeCons.count(trimmed(m.field(1).asString())))
+        if (activeCons.count(util::trim(m.field(1).asString())))
             ctx.sets.mappedToActive->insert(m.field(0).asInt());
     return *ctx.sets.mappedToActive;
 }

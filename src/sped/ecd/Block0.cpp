@@ -7,6 +7,7 @@
 #include "hostdb/routines/Formatacao.h"
 #include "sped/ecd/EcdText.h"
 #include "util/Encoding.h"
+#include "util/Text.h"
 
 namespace sped::ecd {
 
@@ -40,7 +41,7 @@ void writeBlock0(EcdContext& ctx) {
         if (sit == 3 || sit == 4) indSit = "3";
         if (sit == 1) indSit = "4";
         const Value& dtFin = sit != 0 ? field(r, "ECD_DATA_SIT_ESP") : field(r, "DATA_FINAL");
-        std::string finalidade = trimmed(ctx.text(r, "ECD_FINALIDADE_ESCRITURACAO"));
+        std::string finalidade = util::trim(ctx.text(r, "ECD_FINALIDADE_ESCRITURACAO"));
         ctx.indEscCons = ctx.text(r, "ESCRITURACAO_CONSOLIDADA") == "1" ? "S" : "N";
         auto& l = ctx.rec("0000");
         l.set("LECD", "LECD");
@@ -59,8 +60,9 @@ void writeBlock0(EcdContext& ctx) {
         l.set("IND_SIT_INI_PER", ctx.text(r, "ECF_IND_SIT_INI_PER"));
         l.set("IND_NIRE", field(r, "NUMERO_REGISTRO").isNull() ? "0" : "1");
         l.set("IND_FIN_ESC", finalidade);
-        l.set("COD_HASH_SUB",
-              finalidade == "1" ? upper(trimmed(ctx.text(r, "ECD_HASH_ESCRITU_SUBSTITUIDA"))) : "");
+        l.set("COD_HASH_SUB", finalidade == "1"
+                                  ? upper(util::trim(ctx.text(r, "ECD_HASH_ESCRITU_SUBSTITUIDA")))
+                                  : "");
         l.set("IND_GRANDE_PORTE", ctx.text(r, "EMPRESA_GRANDE_PORTE"));
         l.set("TIP_ECD", ctx.text(r, "ECF_ECD_TIPO"));
         l.set("COD_SCP", ctx.text(r, "ECF_ECD_COD_SCP"));
@@ -91,7 +93,7 @@ void writeBlock0(EcdContext& ctx) {
     for (r7.open(); !r7.eof(); r7.next()) {
         std::string uf = r7.field(1).asString();
         std::string ie = r7.field(2).asString();
-        std::string inscr = (r7.field(0).asInt() == 0 && trimmed(ie) == "ISENTO")
+        std::string inscr = (r7.field(0).asInt() == 0 && util::trim(ie) == "ISENTO")
                                 ? ie
                                 : hostdb::routines::SO_NUMERO(ie);
         if (!seen.insert({uf, inscr}).second) continue;

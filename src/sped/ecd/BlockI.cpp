@@ -10,6 +10,7 @@
 #include "sped/ecd/ItemHistories.h"
 #include "util/Rotinas.h"
 #include "util/Sha1.h"
+#include "util/Text.h"
 
 namespace sped::ecd {
 
@@ -24,7 +25,8 @@ void natureCheck(const EcdContext& ctx) {
     for (int i = 0; i < 10; ++i) anyBook = anyBook || ctx.o.natures[i];
     if (((ctx.form == "R" || ctx.form == "B") && !anyBook) ||
         ((ctx.form == "A" || ctx.form == "Z") && !anySummary))
-        throw std::runtime_error("É necessário selecionar a Natureza do Livro!");
+        throw EcdRefusal(EcdRefusal::Kind::Error, "É necessário selecionar a Natureza do Livro!",
+                         EcdField::Natures);
 }
 
 void writeI012(EcdContext& ctx) {
@@ -42,7 +44,7 @@ void writeI012(EcdContext& ctx) {
                                             "LIVRO BALANCETE DIARIO"};
     std::string hash;
     if (ctx.form == "R" || ctx.form == "B")
-        hash = upper(trimmed(util::DigestoHex(util::Sha1Texto(ctx.contadorNome))));
+        hash = upper(util::trim(util::DigestoHex(util::Sha1Texto(ctx.contadorNome))));
     const bool withI015 = ctx.form == "A" || ctx.form == "R" || ctx.form == "Z";
     Query accounts(ctx.c,
                    "SELECT DISTINCT C.CLASSIFICACAO, C.ORIGEM_ANALITICA FROM CONTA_CONTABIL C"
@@ -70,7 +72,7 @@ void writeI012(EcdContext& ctx) {
         for (accounts.open(); !accounts.eof(); accounts.next()) {
             // The account's code as I050 of the summarised book has it: the
             // validator compares the two, so no padding.
-            ctx.put(ctx.rec("I015").set("COD_CTA_RES", trimmed(accounts.field(0).asString())));
+            ctx.put(ctx.rec("I015").set("COD_CTA_RES", util::trim(accounts.field(0).asString())));
         }
         accounts.close();
     }

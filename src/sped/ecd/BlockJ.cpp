@@ -6,6 +6,7 @@
 #include "hostdb/StoredFile.h"
 #include "sped/ecd/EcdText.h"
 #include "util/Encoding.h"
+#include "util/Text.h"
 
 namespace sped::ecd {
 
@@ -18,7 +19,8 @@ void writeBlockJ(EcdContext& ctx) {
 
     writeStatements(ctx);
 
-    const bool substitute = trimmed(ctx.text(ctx.apuracao, "ECD_FINALIDADE_ESCRITURACAO")) == "1";
+    const bool substitute =
+        util::trim(ctx.text(ctx.apuracao, "ECD_FINALIDADE_ESCRITURACAO")) == "1";
     if (substitute && ctx.layout.writes("J801")) {
         std::string bytes;
         hostdb::readStoredFile(ctx.c, ctx.o.computationId, hostdb::StoredFileKind::Termo,
@@ -96,7 +98,7 @@ void writeBlockJ(EcdContext& ctx) {
     // The term's signatory follows even when equal to one above; one who signs
     // as the term's accountant or auditor (910, 920) signs the term only
     // (J932): J930 has no such qualification.
-    const std::string termCode = trimmed(ctx.text(ctx.apuracao, "ECD_RESP_TERMO_COD_QUALIF"));
+    const std::string termCode = util::trim(ctx.text(ctx.apuracao, "ECD_RESP_TERMO_COD_QUALIF"));
     if (substitute && termCode != "910" && termCode != "920")
         signer("ECD_RESP_TERMO_", "ID_ECD_RESP_TERMO_COD_QUALIF", false);
     static const char* const kJ930[] = {

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "hostdb/Query.h"
+#include "util/Text.h"
 
 namespace sped::ecd {
 
@@ -29,7 +30,7 @@ void writeStatements(EcdContext& ctx) {
         std::unordered_map<std::string, Decimal> v;
         dre.bind("CHAVE", key).bind("D", d);
         for (dre.open(); !dre.eof(); dre.next())
-            v[trimmed(dre.field(0).asString())] +=
+            v[util::trim(dre.field(0).asString())] +=
                 Decimal::fromUnits(dre.field(1).asInt()).rounded(2);
         dre.close();
         return v;
@@ -55,7 +56,7 @@ void writeStatements(EcdContext& ctx) {
                 l.set("NIVEL_AGL", a.nivel);
                 l.set("COD_AGL_SUP", dot == std::string::npos ? "" : a.cls.substr(0, dot));
                 l.set("IND_GRP_BAL", !a.cls.empty() && a.cls[0] == '1' ? "A" : "P");
-                l.set("DESCR_COD_AGL", trimmed(a.descricao));
+                l.set("DESCR_COD_AGL", util::trim(a.descricao));
                 l.setBalance("VL_CTA_INI", "IND_DC_BAL_INI", b.opening());
                 l.setBalance("VL_CTA", "IND_DC_BAL", b.closing());
                 l.set("NOTA_EXP_REF", "");
@@ -92,7 +93,7 @@ void writeStatements(EcdContext& ctx) {
             l.set("DESCR_COD_AGL", a->descricao);
             l.setAmount("VL_CTA_INI", chosen.abs()).set("IND_DC_CTA_INI", chosenInd);
             l.setBalance("VL_CTA_FIN", "IND_DC_CTA_FIN", fin);
-            l.set("IND_GRP_DRE", trimmed(a->tipoClassificacao) == "R" ? "R" : "D");
+            l.set("IND_GRP_DRE", util::trim(a->tipoClassificacao) == "R" ? "R" : "D");
             l.set("NOTA_EXP_REF", "");
             ctx.put(l);
         }

@@ -5,6 +5,7 @@
 #include "hostdb/Query.h"
 #include "hostdb/routines/Formatacao.h"
 #include "sped/ecd/EcdText.h"
+#include "util/Text.h"
 
 namespace sped::ecd {
 
@@ -33,7 +34,7 @@ void writeBlockK(EcdContext& ctx) {
     m.bind("ID", ctx.o.computationId);
     for (m.open(); !m.eof(); m.next())
         mappings.emplace(m.field(0).asInt(), Mapping{m.field(1).asInt(), m.field(2).asInt(),
-                                                     trimmed(m.field(3).asString())});
+                                                     util::trim(m.field(3).asString())});
 
     if (ctx.consolidated) {
         auto& k030 = ctx.rec("K030");
@@ -83,7 +84,7 @@ void writeBlockK(EcdContext& ctx) {
             auto& l = ctx.rec("K200");
             l.set("COD_NAT", twoDigits(a->grupo)).set("IND_CTA", a->synthetic ? "S" : "A");
             l.set("NIVEL", a->nivel).set("COD_CTA", a->cls);
-            l.set("COD_CTA_SUP", a->parentCls.value_or("")).set("CTA", trimmed(a->descricao));
+            l.set("COD_CTA_SUP", a->parentCls.value_or("")).set("CTA", util::trim(a->descricao));
             ctx.put(l);
             std::vector<Mapping> own;
             auto range = mappings.equal_range(a->id);
@@ -118,8 +119,8 @@ void writeBlockK(EcdContext& ctx) {
     el.bind("ID", ctx.o.computationId);
     for (el.open(); !el.eof(); el.next())
         eliminated[el.field(0).asInt()].push_back(
-            {el.field(1).asInt(), trimmed(el.field(2).asString()), amountOf(el.field(3)).rounded(2),
-             trimmed(el.field(4).asString())});
+            {el.field(1).asInt(), util::trim(el.field(2).asString()),
+             amountOf(el.field(3)).rounded(2), util::trim(el.field(4).asString())});
     // The balances at the period's end: the openings of the day after.
     const Date afterEnd = ctx.e.addDays(1);
     const PeriodEdges atEnd(std::vector<Date>{afterEnd});

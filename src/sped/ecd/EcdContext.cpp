@@ -6,6 +6,7 @@
 #include "sped/NumberFormat.h"
 #include "sped/ecd/EcdText.h"
 #include "util/Rotinas.h"
+#include "util/Text.h"
 
 namespace sped::ecd {
 
@@ -68,7 +69,7 @@ void EcdContext::loadRows() {
     Query emp(c, "SELECT * FROM EMPRESA WHERE CODIGO_EMPRESA = :E");
     emp.bind("E", company).open();
     if (!emp.eof()) empresa = rowOf(emp);
-    form = trimmed(text(empresa, "FORMA_ESCRITURACAO_SPED"));
+    form = util::trim(text(empresa, "FORMA_ESCRITURACAO_SPED"));
     consolidated = text(apuracao, "ESCRITURACAO_CONSOLIDADA") == "1";
 
     // 7. The exercise configuration of the period (its accountant feeds I012).
@@ -125,7 +126,7 @@ void EcdContext::loadLateEntries() {
     for (q.open(); !q.eof(); q.next()) {
         AccountBalance& m = lateMoves[q.field(0).asInt()];
         const Decimal v = Decimal::fromUnits(q.field(2).asInt());
-        const bool debit = trimmed(q.field(1).asString()) == "D";
+        const bool debit = util::trim(q.field(1).asString()) == "D";
         (debit ? m.debits : m.credits) += v;
         (q.field(3).asInt() == 0 ? m.headOpening : m.branchOpening) += debit ? v : -v;
     }
@@ -145,9 +146,9 @@ void EcdContext::loadLateEntries() {
 
 std::string EcdContext::numOrd() const {
     try {
-        return formatGeneral(Decimal::parse(trimmed(o.order)));
+        return formatGeneral(Decimal::parse(util::trim(o.order)));
     } catch (const std::invalid_argument&) {
-        throw std::runtime_error("'" + trimmed(o.order) + "' não é um número válido");
+        throw std::runtime_error("'" + util::trim(o.order) + "' não é um número válido");
     }
 }
 

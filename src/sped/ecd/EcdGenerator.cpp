@@ -19,21 +19,30 @@
 #include "sped/ecd/EcdStructure.h"
 #include "util/OutputFile.h"
 #include "util/Rotinas.h"
+#include "util/Text.h"
 
 namespace sped::ecd {
 
-EcdError::EcdError(const std::string& original, const std::string& keptFile)
+EcdError::EcdError(const std::string& original, const std::string& keptFile, Kind kind,
+                   EcdField field)
     : std::runtime_error(
           "Ocorreu um erro tentar gerar o arquivo ECD. Segue abaixo o erro retornado.\n" +
           original +
           (keptFile.empty() ? std::string() : "\nO arquivo incompleto foi mantido em " + keptFile)),
       original_(original),
-      keptFile_(keptFile) {}
+      keptFile_(keptFile),
+      kind_(kind),
+      field_(field) {}
 
 namespace {
 
-std::string trimText(const std::string& s) {
-    return trimmed(s);
+// A failure of the run, with what stopped it.
+EcdError failure(const std::exception& e, const std::string& kept) {
+    if (dynamic_cast<const Cancelled*>(&e))
+        return EcdError(e.what(), kept, EcdError::Kind::Cancelled);
+    if (const auto* r = dynamic_cast<const EcdRefusal*>(&e))
+        return EcdError(e.what(), kept, EcdError::Kind::Refused, r->field());
+    return EcdError(e.what(), kept);
 }
 
 bool isHash(const std::string& s) {
@@ -61,7 +70,7 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
                          "Versão de leiaute ECD não suportada: " + o.layout);
 
     // 1. Head company for the branch lookups.
-    const int64_t head = util::EmpresaDaFilial(c, static_cast<double>(o.company));
+    const int64_t head = util::EmpresaDaFilial(c, o.company);
 
     // 2. Period gate; an empty date counts as one before 2014.
     const hostdb::Date gate(2014, 1, 1);
@@ -81,7 +90,7 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
                         "SELECT ID_FILIAL FROM FILIAL WHERE CODIGO_EMPRESA = :EMPRESA"
                         " AND CODIGO_FILIAL = :CODIGO AND ATIVO = 1");
         for (const auto& raw : o.branchLines) {
-            std::string line = trimText(raw);
+            std::string line = util::trim(raw);
             if (line.empty()) continue;
             std::optional<int64_t> id;
             if (line == "0") {
@@ -129,10 +138,10 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
     if (*o.start > *o.end)
         throw EcdRefusal(EcdRefusal::Kind::Error,
                          "A Data Final deverá ser maior que a Data Inicial!", EcdField::End);
-    if (trimText(o.order).empty())
+    if (util::trim(o.order).empty())
         throw EcdRefusal(EcdRefusal::Kind::Error, "É necessário preencher o campo Ordem!",
                          EcdField::Order);
-    if (trimText(o.fileName).empty())
+    if (util::trim(o.fileName).empty())
         throw EcdRefusal(EcdRefusal::Kind::Error,
                          "É necessário informar o Caminho onde o Arquivo será gerado!",
                          EcdField::Output);
@@ -155,7 +164,7 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
                              EcdField::Company);
         // A substitute book names the file it replaces by its hash, which the
         // validator requires: 40 hexadecimal characters.
-        if (trimText(a.field(1).asString()) == "1" && !isHash(trimText(a.field(2).asString())))
+        if (util::trim(a.field(1).asString()) == "1" && !isHash(util::trim(a.field(2).asString())))
             throw EcdRefusal(EcdRefusal::Kind::Error,
                              "É necessário informar o Hash da Escrituração Substituída (40 "
                              "caracteres hexadecimais) quando a Finalidade da Escrituração for "
@@ -231,7 +240,7 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
         if (!inTurn.empty()) notes.push_back(inTurn);
     } catch (const std::exception& e) {
         std::string kept = work ? target->keepFailed(*work) : std::string();
-        throw EcdError(e.what(), kept);
+        throw failure(e, kept);
     }
 
     EcdResult result;
@@ -298,7 +307,7 @@ EcdResult generateEcd(hostdb::Connection& c, const EcdOptions& o, const EcdProgr
     } catch (const std::exception& e) {
         if (verifying.valid()) verifying.wait();
         std::string kept = target->keepFailed(*stamped);
-        throw EcdError(e.what(), kept);
+        throw failure(e, kept);
     }
     result.finalPath = target->finalPath();
     result.totalsReplaced = true;

@@ -30,7 +30,17 @@ struct EcdOptions {
 };
 
 // The option a refusal is about, for the caller to point at its own control.
-enum class EcdField { None, Company, Start, End, Branches, Order, Output, SubstitutedHash };
+enum class EcdField {
+    None,
+    Company,
+    Start,
+    End,
+    Branches,
+    Order,
+    Output,
+    SubstitutedHash,
+    Natures
+};
 
 // A check that stops the run before anything is written; `field()` names the
 // option at fault (None when it is about no single one).
@@ -51,14 +61,24 @@ class EcdRefusal : public std::runtime_error {
 // carries the wrapper, a line break and the original text.
 class EcdError : public std::runtime_error {
   public:
-    EcdError(const std::string& original, const std::string& keptFile = {});
+    enum class Kind {
+        Failed,
+        Cancelled,  // the progress callback threw sped::Cancelled
+        Refused,    // a check only the writing could make; field() names the option
+    };
+    EcdError(const std::string& original, const std::string& keptFile = {},
+             Kind kind = Kind::Failed, EcdField field = EcdField::None);
     const std::string& original() const { return original_; }
     // Where the incomplete file was kept for diagnosis (empty when none).
     const std::string& keptFile() const { return keptFile_; }
+    Kind kind() const { return kind_; }
+    EcdField field() const { return field_; }
 
   private:
     std::string original_;
     std::string keptFile_;
+    Kind kind_;
+    EcdField field_;
 };
 
 struct EcdResult {

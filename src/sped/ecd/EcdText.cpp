@@ -1,5 +1,7 @@
 #include "sped/ecd/EcdText.h"
 
+#include "util/Text.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -9,8 +11,7 @@ using hostdb::Query;
 using hostdb::Value;
 
 std::string upper(std::string s) {
-    for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return s;
+    return util::upper(s);
 }
 
 std::string twoDigits(int64_t v) {

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "hostdb/Query.h"
-#include "sped/PeriodBalances.h"
 #include "sped/NumberFormat.h"
+#include "sped/PeriodBalances.h"
 #include "sped/ecf/EcfContext.h"
 #include "sped/ecf/EcfGenerator.h"
 #include "util/Encoding.h"
+#include "util/Text.h"
 
 namespace sped::ecf {
 
@@ -43,7 +44,7 @@ std::string textOf(const Value& v) {
         case Value::Type::DateTime:
             return v.asDateTime().date().toDDMMYYYY();
         default:
-            return trimmed(v.asString());
+            return util::trim(v.asString());
     }
 }
 
@@ -71,9 +72,7 @@ std::string without(std::string s, const std::string& chars) {
 Row rowOf(const hostdb::Query& q) {
     Row r;
     for (int i = 0; i < q.fieldCount(); ++i) {
-        std::string name = q.fieldName(i);
-        for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        r[name] = q.field(i);
+        r[util::upper(q.fieldName(i))] = q.field(i);
     }
     return r;
 }
@@ -204,9 +203,9 @@ void writeBlock0(EcfContext& ctx) {
         auto& r = r0000;
         r.set("NOME_ESC", "LECF");
         r.set("COD_VER", ctx.layout.code);
-        r.set("CNPJ",
-              required(trimmed(without(text(co, "CGC"), ".-/")), "0000.CNPJ", "CNPJ da empresa"));
-        r.set("NOME", required(trimmed(util::utf8Left(col(co, "RAZAO_SOCIAL").asString(), 100)),
+        r.set("CNPJ", required(util::trim(without(text(co, "CGC"), ".-/")), "0000.CNPJ",
+                               "CNPJ da empresa"));
+        r.set("NOME", required(util::trim(util::utf8Left(col(co, "RAZAO_SOCIAL").asString(), 100)),
                                "0000.NOME", "nome empresarial"));
         // A period that starts on 1 January is a regular start; one that
         // ends on 31 December has no special situation. Any other period must
@@ -304,13 +303,13 @@ void writeBlock0(EcfContext& ctx) {
     if (identified) {
         auto r = ctx.record("0030");
         r.set("COD_NAT", text(co, "NATUREZA_ESTABELECIMENTO"));
-        r.set("CNAE_FISCAL", trimmed(util::utf8Left(col(co, "CNAE").asString(), 7)));
+        r.set("CNAE_FISCAL", util::trim(util::utf8Left(col(co, "CNAE").asString(), 7)));
         r.set("ENDERECO", text(co, "ENDERECO"));
-        r.set("NUM", trimmed(util::utf8Left(col(co, "NUMERO").asString(), 6)));
+        r.set("NUM", util::trim(util::utf8Left(col(co, "NUMERO").asString(), 6)));
         r.set("BAIRRO", text(co, "BAIRRO"));
         r.set("UF", text(co, "UF"));
         r.set("COD_MUN", text(co, "CODIGO_MUNICIPIO_IBGE"));
-        r.set("CEP", trimmed(without(text(co, "CEP"), "-")));
+        r.set("CEP", util::trim(without(text(co, "CEP"), "-")));
         r.set("EMAIL", text(co, "E_MAIL"));
         r.write(ctx.out);
     }

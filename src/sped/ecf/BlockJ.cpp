@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "hostdb/Query.h"
-#include "sped/PeriodBalances.h"  // trimmed
 #include "sped/Chart.h"
 #include "sped/ecf/EcfBalances.h"
 #include "sped/ecf/EcfContext.h"
+#include "util/Text.h"
 
 namespace sped::ecf {
 
@@ -67,7 +67,7 @@ std::vector<SpedRecord> j100Lines(EcfContext& ctx, const hostdb::Date& s) {
         auto& r = lines.emplace_back(ctx.record("J100"));
         r.set("DT_ALT", q.field(0).asDateTime().date().toDDMMYYYY());
         r.set("COD_CCUS", q.field(1).asInt());
-        r.set("CCUS", trimmed(q.field(2).asString()));
+        r.set("CCUS", util::trim(q.field(2).asString()));
     }
     return lines;
 }

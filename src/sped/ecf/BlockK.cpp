@@ -9,6 +9,7 @@
 #include "sped/ecf/EcfBalances.h"
 #include "sped/ecf/EcfContext.h"
 #include "sped/ecf/EcfPeriods.h"
+#include "util/Text.h"
 
 namespace sped::ecf {
 namespace {
@@ -185,7 +186,7 @@ void writeBlockK(EcfContext& ctx) {
         writeK155(ctx, *data, per, lines, unmapped);
         writeK355(ctx, *data, per, lines, unmapped);
     }
-    const std::string justificativa = trimmed(ctx.header.justificativa);
+    const std::string justificativa = util::trim(ctx.header.justificativa);
     if (!justificativa.empty() && ctx.layout.writes("K915"))
         writeJustified(ctx, all, justificativa);
     ctx.closeBlock('K', "K990");

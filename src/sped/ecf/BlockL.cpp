@@ -11,6 +11,7 @@
 #include "sped/ecf/EcfBalances.h"
 #include "sped/ecf/EcfContext.h"
 #include "sped/ecf/EcfPeriods.h"
+#include "util/Text.h"
 
 namespace sped::ecf {
 namespace {
@@ -93,8 +94,8 @@ std::vector<L210Row> l210Rows(EcfContext& ctx) {
         L210Row r;
         r.ini = q.field(0).asDate();
         r.fim = q.field(1).asDate();
-        r.codigo = trimmed(q.field(2).asString());
-        r.descricao = trimmed(q.field(3).asString());
+        r.codigo = util::trim(q.field(2).asString());
+        r.descricao = util::trim(q.field(3).asString());
         r.valor = Decimal::fromUnits(q.field(4).asInt());
         r.ordem = hostdb::routines::SAFE_TO_NUMBER(q.field(2).asString());
         rows.push_back(std::move(r));
@@ -112,7 +113,7 @@ std::string indAvalEstoq(EcfContext& ctx) {
     hostdb::Value v = ctx.c.scalar(
         "SELECT ECF_IND_AVAL_ESTOQ FROM APURACAO_CONTABIL WHERE ID_APURACAO_CONTABIL = :ID",
         {{"ID", ctx.computation}});
-    return trimmed(v.asString());
+    return util::trim(v.asString());
 }
 
 // The result of the period by referential code, from the result items.

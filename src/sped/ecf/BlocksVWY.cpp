@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "hostdb/Query.h"
-#include "sped/PeriodBalances.h"
 #include "sped/NumberFormat.h"
+#include "sped/PeriodBalances.h"
 #include "sped/ecf/EcfContext.h"
+#include "util/Text.h"
 
 namespace sped::ecf {
 
@@ -18,7 +19,7 @@ std::string textOf(const Value& v) {
     if (v.isNull()) return {};
     if (v.type() == Value::Type::Integer) return std::to_string(v.asInt());
     if (v.type() == Value::Type::Floating) return formatGeneral(Decimal::fromDouble(v.asDouble()));
-    return trimmed(v.asString());
+    return util::trim(v.asString());
 }
 
 std::string dateOf(const Value& v) {

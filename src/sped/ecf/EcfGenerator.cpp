@@ -12,7 +12,6 @@
 #include "hostdb/Query.h"
 #include "hostdb/ScratchKeys.h"
 #include "hostdb/Sessions.h"
-#include "sped/PeriodBalances.h"  // trimmed
 #include "sped/Block9.h"
 #include "sped/Generation.h"
 #include "sped/SpedWriter.h"
@@ -22,6 +21,7 @@
 #include "sped/ecf/EcfStructure.h"
 #include "util/OutputFile.h"
 #include "util/Rotinas.h"
+#include "util/Text.h"
 
 namespace sped::ecf {
 
@@ -59,7 +59,7 @@ std::vector<std::string> missingBlocks(const EcfHeader& h) {
     std::vector<std::string> avisos;
     if (!h.formaTributacao) return avisos;
     const int64_t forma = *h.formaTributacao;
-    const std::string per = trimmed(h.formaTribPer);
+    const std::string per = util::trim(h.formaTribPer);
     // Forms mixing two profits by quarter take the quarters' form.
     const bool presumido =
         forma == 5 || (forma == 7 && per != "A") || ((forma == 3 || forma == 4) && per == "P");

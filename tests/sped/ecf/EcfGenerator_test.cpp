@@ -15,7 +15,8 @@ class EcfGenerator : public EcfFixture {
   protected:
     std::set<int64_t> branchList() {
         std::set<int64_t> ids;
-        hostdb::Query q(*db, "SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = 3");
+        hostdb::Query q(*db, "SELECT NUMERO FROM CLAUSULA_IN WHERE CHAVE = :K");
+        q.bind("K", hostdb::scratch::kBranches);
         for (q.open(); !q.eof(); q.next()) ids.insert(q.field(0).asInt());
         return ids;
     }
