@@ -184,15 +184,19 @@ void writeI075(EcdContext& ctx) {
     // Plain histories are few: held in memory. Item histories are streamed in
     // code order and merged with them.
     // Each history is looked for among the period's entries through the
-    // history index until one is found, so neither an unused history nor the
-    // number of histories makes the journal be read in full; the late entries'
-    // histories are one small set.
+    // history index until one with an item of the branches is found, so
+    // neither an unused history nor the number of histories makes the journal
+    // be read in full; the late entries' histories are one small set.
+    // PostgreSQL would turn the EXISTS into a join over every item of the
+    // period (it cannot tell how many items the branch list keeps): 5.8 s at
+    // 1M items against 5 ms. OFFSET 0 keeps each one a probe of its own.
+    const char* const probe = ctx.c.backend() == hostdb::Backend::Postgres ? " OFFSET 0)" : ")";
     const std::string inPeriod =
         "EXISTS (SELECT 1 FROM LANCAMENTO_CONTABIL L"
-        " JOIN ITEM_LANCAMENTO_CONTABIL I ON I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL"
         " WHERE L.ID_HISTORICO = H.ID_HISTORICO AND L.CODIGO_EMPRESA = :E AND L.DATA >= :S"
-        " AND L.DATA < :F1 AND " +
-        std::string(kInBranchList) + ")";
+        " AND L.DATA < :F1 AND EXISTS (SELECT 1 FROM ITEM_LANCAMENTO_CONTABIL I"
+        " WHERE I.ID_LANCAMENTO_CONTABIL = L.ID_LANCAMENTO_CONTABIL AND " +
+        std::string(kInBranchList) + probe + probe;
     // The late entries' histories are a second select, not an OR: the server
     // turned the OR into a read of every item of the book (1.3 s at 1M items
     // against 50 ms).
