@@ -1,7 +1,6 @@
 #include "sped/PeriodBalances.h"
 
 #include <algorithm>
-#include <numeric>
 #include <stdexcept>
 
 #include "sped/DailyTotals.h"
@@ -94,70 +93,74 @@ PeriodBalances::PeriodBalances(hostdb::Connection& c, const std::vector<int64_t>
     data->companies.erase(std::unique(data->companies.begin(), data->companies.end()),
                           data->companies.end());
     const size_t n = data->edges.size();
-    // Accounts and cells in the order read; sorted by classification below.
-    std::vector<Account> accounts;
-    std::vector<Cell> cells;
     if (n > 0 && !data->companies.empty()) {
+        auto& accounts = data->accounts;
+        auto& cells = data->cells;
         hostdb::Query first(c, openingSql(c.backend()));
-        for (int64_t company : data->companies) {
-            std::unordered_map<int64_t, size_t> seen;
-            const size_t base = accounts.size();
+        for (size_t k = 0; k < data->companies.size(); ++k) {
+            const int64_t company = data->companies[k];
+            // The company's accounts by classification, each with its
+            // opening in the cell of the first edge.
+            struct Opening {
+                Account account;
+                int64_t head, branch;
+            };
+            std::vector<Opening> read;
             first.bind("ATE", data->edges.day(0)).bind("CHAVE", branchKey).bind("EMPRESA", company);
-            for (first.open(); !first.eof(); first.next()) {
-                Account a;
-                a.company = company;
-                a.id = first.field(0).asInt();
-                a.cls = util::trim(first.field(1).asString());
-                a.active = first.field(2).asInt() == 1;
-                seen.emplace(a.id, accounts.size());
-                accounts.push_back(std::move(a));
-                Cell cell;
-                cell.headBefore = units(first.field(3));
-                cell.branchBefore = units(first.field(4));
-                cells.push_back(cell);
-                cells.resize(cells.size() + n - 1);
-            }
+            for (first.open(); !first.eof(); first.next())
+                read.push_back({{k, first.field(0).asInt(), util::trim(first.field(1).asString()),
+                                 first.field(2).asInt() == 1},
+                                units(first.field(3)),
+                                units(first.field(4))});
             first.close();
+            std::sort(read.begin(), read.end(), [](const Opening& x, const Opening& y) {
+                const Account& a = x.account;
+                const Account& b = y.account;
+                return a.cls != b.cls ? a.cls < b.cls : a.id < b.id;
+            });
+            const size_t base = accounts.size();
+            data->starts.push_back(base);
+            cells.resize((base + read.size()) * n);
+            for (Opening& o : read) {
+                Cell& cell = cells[accounts.size() * n];
+                cell.headBefore = o.head;
+                cell.branchBefore = o.branch;
+                data->position[o.account.id] = accounts.size();
+                accounts.push_back(std::move(o.account));
+            }
             // The buckets of the periods (cell k holds bucket k) in one pass;
-            // below, they are made running.
+            // below, they are made running. The rows come account by account:
+            // the account is looked up when it changes, not on every row.
+            int64_t last = 0;
+            Cell* row = nullptr;
             readDailyTotals(c, company, branchKey, data->edges.days(), [&](const DailyTotal& t) {
-                auto it = seen.find(t.account);
-                if (it == seen.end()) return;  // an account added meanwhile
-                Cell& cell = cells[it->second * n + t.bucket];
+                if (!row || t.account != last) {
+                    auto it = data->position.find(t.account);
+                    if (it == data->position.end() || it->second < base)
+                        return;  // an account added meanwhile
+                    last = t.account;
+                    row = &cells[it->second * n];
+                }
+                Cell& cell = row[t.bucket];
                 (t.head ? cell.headBefore : cell.branchBefore) += t.debit - t.credit;
                 cell.debits += t.debit;
                 cell.credits += t.credit;
                 cell.rows += t.rows;
             });
             for (size_t a = base; a < accounts.size(); ++a) {
-                Cell* row = &cells[a * n];
+                Cell* r = &cells[a * n];
                 for (size_t k = 1; k < n; ++k) {
-                    row[k].branchBefore += row[k - 1].branchBefore;
-                    row[k].headBefore += row[k - 1].headBefore;
-                    row[k].debits += row[k - 1].debits;
-                    row[k].credits += row[k - 1].credits;
-                    row[k].rows += row[k - 1].rows;
+                    r[k].branchBefore += r[k - 1].branchBefore;
+                    r[k].headBefore += r[k - 1].headBefore;
+                    r[k].debits += r[k - 1].debits;
+                    r[k].credits += r[k - 1].credits;
+                    r[k].rows += r[k - 1].rows;
                 }
             }
         }
     }
-    std::vector<size_t> order(accounts.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-        const Account& a = accounts[x];
-        const Account& b = accounts[y];
-        if (a.company != b.company) return a.company < b.company;
-        if (a.cls != b.cls) return a.cls < b.cls;
-        return a.id < b.id;
-    });
-    data->accounts.reserve(accounts.size());
-    data->cells.reserve(cells.size());
-    for (size_t i : order) {
-        data->position[accounts[i].id] = data->accounts.size();
-        data->accounts.push_back(std::move(accounts[i]));
-        data->cells.insert(data->cells.end(), cells.begin() + static_cast<ptrdiff_t>(i * n),
-                           cells.begin() + static_cast<ptrdiff_t>((i + 1) * n));
-    }
+    data->starts.resize(data->companies.size());
+    data->starts.push_back(data->accounts.size());
     data_ = std::move(data);
 }
 
@@ -171,17 +174,14 @@ AccountBalance PeriodBalances::Data::between(size_t i, size_t from, size_t to) c
     return b;
 }
 
-std::pair<size_t, size_t> PeriodBalances::Data::prefix(int64_t company,
-                                                       const std::string& cls) const {
-    auto first = std::lower_bound(accounts.begin(), accounts.end(), cls,
-                                  [&](const Account& a, const std::string& c) {
-                                      if (a.company != company) return a.company < company;
-                                      return a.cls < c;
-                                  });
+std::pair<size_t, size_t> PeriodBalances::Data::prefix(size_t k, const std::string& cls) const {
+    const auto begin = accounts.begin() + static_cast<ptrdiff_t>(starts[k]);
+    const auto end = accounts.begin() + static_cast<ptrdiff_t>(starts[k + 1]);
+    auto first = std::lower_bound(begin, end, cls,
+                                  [](const Account& a, const std::string& c) { return a.cls < c; });
     // Sorted by classification, the accounts beginning with it follow each other.
-    auto last = std::partition_point(first, accounts.end(), [&](const Account& a) {
-        return a.company == company && a.cls.compare(0, cls.size(), cls) == 0;
-    });
+    auto last = std::partition_point(
+        first, end, [&](const Account& a) { return a.cls.compare(0, cls.size(), cls) == 0; });
     return {static_cast<size_t>(first - accounts.begin()),
             static_cast<size_t>(last - accounts.begin())};
 }
@@ -261,7 +261,7 @@ AccountBalance PeriodBalances::Period::aggregated(int64_t id) const {
 
 AccountBalance PeriodBalances::Period::aggregated(const std::string& cls) const {
     AccountBalance r;
-    for (int64_t company : data_->companies) r += range(data_->prefix(company, cls));
+    for (size_t k = 0; k < data_->companies.size(); ++k) r += range(data_->prefix(k, cls));
     return r;
 }
 

@@ -119,7 +119,7 @@ class PeriodBalances {
 
   private:
     struct Account {
-        int64_t company = 0;
+        size_t company = 0;  // position in Data::companies
         int64_t id = 0;
         std::string cls;  // trimmed classification
         bool active = true;
@@ -136,12 +136,15 @@ class PeriodBalances {
         PeriodEdges edges;
         std::vector<int64_t> companies;  // sorted
         std::vector<Account> accounts;   // by company, classification, id
+        // starts[k]: the first account of companies[k]; then accounts.size().
+        std::vector<size_t> starts;
         std::unordered_map<int64_t, size_t> position;
         std::vector<Cell> cells;  // accounts.size() x edges.size()
         // The account at position i from edge `from` to edge `to`.
         AccountBalance between(size_t i, size_t from, size_t to) const;
-        // Positions [first, last) of the company's accounts beginning with cls.
-        std::pair<size_t, size_t> prefix(int64_t company, const std::string& cls) const;
+        // Positions [first, last) of the accounts of companies[k] beginning
+        // with cls.
+        std::pair<size_t, size_t> prefix(size_t k, const std::string& cls) const;
     };
     std::shared_ptr<const Data> data_;
 };

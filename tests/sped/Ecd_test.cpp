@@ -207,6 +207,13 @@ TEST_F(EcdFixture, LateEntryInI200AndI250) {
             EXPECT_EQ(r[7], "1000");
             EXPECT_EQ(r[9], "1250");
         }
+    // Before the closing, the expenses hold the year's 200 and the late 50
+    // once: dated on the last day, out of the balance before it.
+    auto i355 = only(recs, "I355");
+    auto expenses =
+        std::find_if(i355.begin(), i355.end(), [](const Record& r) { return r[1] == "4.2.01"; });
+    ASSERT_NE(expenses, i355.end());
+    EXPECT_EQ(*expenses, (Record{"I355", "4.2.01", "", "250", "D"}));
 }
 
 // A late entry attached to the computation but dated inside the period is an

@@ -10,7 +10,6 @@
 
 #include "hostdb/Query.h"
 #include "sped/NumberFormat.h"
-#include "sped/PeriodBalances.h"
 #include "sped/ecf/EcfContext.h"
 #include "sped/ecf/EcfGenerator.h"
 #include "util/Encoding.h"

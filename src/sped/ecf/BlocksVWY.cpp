@@ -5,7 +5,6 @@
 
 #include "hostdb/Query.h"
 #include "sped/NumberFormat.h"
-#include "sped/PeriodBalances.h"
 #include "sped/ecf/EcfContext.h"
 #include "util/Text.h"
 
