@@ -7,8 +7,7 @@
 
 namespace framework {
 
-ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {
-}
+ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {}
 
 void ComboBox::showPopup() {
     if (readOnly_) return;
