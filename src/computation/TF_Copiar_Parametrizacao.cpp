@@ -58,6 +58,8 @@ CopiaParametrizacao::CopiaParametrizacao(Livro livro, hostdb::Connection& db, Or
     lo->addWidget(LBLDataApuracao, 0, 2);
     lo->addWidget(new QLabel("Período"), 1, 0);
     lo->addWidget(CMB_Periodo, 1, 1);
+    // The ids are short: the room goes to the period's dates beside them.
+    lo->setColumnStretch(2, 1);
 
     auto* destinoBox = new QGroupBox("Destino", this);
     auto* ld = new QGridLayout(destinoBox);
@@ -75,6 +77,7 @@ CopiaParametrizacao::CopiaParametrizacao(Livro livro, hostdb::Connection& db, Or
     ld->addWidget(LBLDescApuracaoDestino, 0, 3);
     ld->addWidget(new QLabel("Período"), 1, 0);
     ld->addWidget(CMB_PeriodoDestino, 1, 1);
+    ld->setColumnStretch(3, 1);
     body()->addWidget(origemBox);
     body()->addWidget(destinoBox);
     body()->addStretch(1);
