@@ -1,10 +1,6 @@
 #include "framework/DBLookupCombo.h"
 
-#include <QAbstractItemView>
 #include <QFocusEvent>
-#include <QKeyEvent>
-#include <QWheelEvent>
-#include <algorithm>
 
 #include "framework/DisplayFormat.h"
 #include "framework/Guard.h"

@@ -10,10 +10,6 @@ namespace sped::ecd {
 using hostdb::Query;
 using hostdb::Value;
 
-std::string upper(std::string s) {
-    return util::upper(s);
-}
-
 std::string twoDigits(int64_t v) {
     std::string s = std::to_string(v);
     return s.size() < 2 ? "0" + s : s;

@@ -7,12 +7,13 @@
 #include "hostdb/Query.h"
 #include "hostdb/Value.h"
 #include "sped/Decimal.h"
+#include "util/Text.h"
 
 namespace sped::ecd {
 
 // The texts of the file as the ECD writes them.
 
-std::string upper(std::string s);
+using util::upper;
 std::string twoDigits(int64_t v);
 std::string leftPad(std::string s, size_t width, char fill);
 // An identification code (CNPJ, CPF, IE, IM, NIRE) without its mask: letters
